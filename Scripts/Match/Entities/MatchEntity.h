@@ -58,6 +58,9 @@ public:
     // Deep copy of players, tiles, tokens, votes and histories; MostVotedPlayer, each player's
     // ResultDetail and the timestamps stay shared. FinalVotes is rebuilt keyed by VoterId.
     MatchEntity Clone() const;
+    // Value equality of every field (shared children by content), so a move can be checked by
+    // applying it to a clone and comparing with the record a client sent.
+    friend bool operator==(const MatchEntity& a, const MatchEntity& b);
 
     // Queries.
     float GetTimeLimit() const;

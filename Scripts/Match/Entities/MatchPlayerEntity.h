@@ -31,6 +31,8 @@ struct MatchPlayerEntity {
 
     // Every scalar copied; ResultDetail shared.
     MatchPlayerEntity Clone() const { return *this; }
+    // Value equality: ResultDetail compares by content, not by which record it is.
+    friend bool operator==(const MatchPlayerEntity& a, const MatchPlayerEntity& b);
 };
 
 }  // namespace Whitmoor::Scripts::Match::Entities
