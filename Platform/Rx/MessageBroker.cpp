@@ -1,0 +1,10 @@
+#include "Platform/Rx/MessageBroker.h"
+
+namespace Whitmoor::Platform::Rx {
+
+MessageBroker& MessageBroker::Default() {
+    static MessageBroker broker;
+    return broker;
+}
+
+}  // namespace Whitmoor::Platform::Rx

@@ -1,0 +1,77 @@
+#pragma once
+// A hot stream that publishes to its current subscribers only (no current value; a late subscriber
+// hears only later values). Publishable from any thread: subscribers are called on the publishing
+// thread, one publication at a time. After its end it ignores values and ends new subscribers at
+// once. Copies share one subject.
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "Platform/Rx/Disposable.h"
+#include "Platform/Rx/Observable.h"
+#include "Platform/Rx/Observer.h"
+#include "Platform/Rx/SubjectCore.h"
+
+namespace Whitmoor::Platform::Rx {
+
+template <class T>
+class Subject {
+public:
+    Subject() : _core(std::make_shared<SubjectCore<T>>()) {}
+
+    void OnNext(const T& value) const {
+        auto lock = _core->Lock();
+        if (!_core->IsStopped()) {
+            _core->Emit(value);
+        }
+    }
+
+    void OnError(const std::exception_ptr& error) const {
+        auto lock = _core->Lock();
+        if (!_core->IsStopped()) {
+            _core->Fail(error);
+        }
+    }
+
+    void OnCompleted() const {
+        auto lock = _core->Lock();
+        if (!_core->IsStopped()) {
+            _core->Complete();
+        }
+    }
+
+    bool HasObservers() const {
+        auto lock = _core->Lock();
+        return _core->HasObservers();
+    }
+
+    Observable<T> AsObservable() const {
+        return Observable<T>([core = _core](const Subscriber<T>& subscriber) {
+            auto lock = core->Lock();
+            if (core->IsStopped()) {
+                core->SendEnd(subscriber);
+                return Disposable();
+            }
+            return core->Add(subscriber, core);
+        });
+    }
+    operator Observable<T>() const { return AsObservable(); }
+
+    // The subject as an observer, to subscribe it to another stream.
+    Observer<T> AsObserver() const {
+        return Observer<T>{[self = *this](const T& value) { self.OnNext(value); },
+                           [self = *this](std::exception_ptr error) { self.OnError(error); },
+                           [self = *this] { self.OnCompleted(); }};
+    }
+
+    template <class... A>
+    Disposable Subscribe(A&&... handlers) const {
+        return AsObservable().Subscribe(std::forward<A>(handlers)...);
+    }
+
+private:
+    std::shared_ptr<SubjectCore<T>> _core;
+};
+
+}  // namespace Whitmoor::Platform::Rx
