@@ -20,18 +20,27 @@ using Json = nlohmann::ordered_json;
 
 // A document as stored. Data keeps the key order it was written with.
 struct StoredDocument {
-    std::string Path;         // "matches/abc", "matchTicketPools/P/matchTickets/ID"
-    std::int64_t Version = 0; // grows by one with each write of this path; 0 = never written
+    std::string Path;          // "matches/abc", "matchTicketPools/P/matchTickets/ID"
+    std::int64_t Version = 0;  // grows by one with each write of this path; 0 = never written
     bool Exists = false;
-    Json Data;                // object; null when !Exists
-    std::string UpdateTime;   // RFC 3339 UTC with microseconds, "...Z"; empty when !Exists
+    Json Data;               // object; null when !Exists
+    std::string UpdateTime;  // RFC 3339 UTC with microseconds, "...Z"; empty when !Exists
 };
 
 // One committed change of one document, in commit order per path. A delete has Exists false.
 using ChangeEvent = StoredDocument;
 
-// Failures carry a status that the API maps to its error statuses.
-enum class StoreErrorCode { NotFound, AlreadyExists, FailedPrecondition, InvalidArgument, Unavailable, Internal };
+// Failures carry a status that the API maps to its error statuses. TooLarge: a document over the
+// size limit (the API answers 413).
+enum class StoreErrorCode {
+    NotFound,
+    AlreadyExists,
+    FailedPrecondition,
+    InvalidArgument,
+    Unavailable,
+    Internal,
+    TooLarge
+};
 
 class StoreError : public std::runtime_error {
 public:
@@ -73,6 +82,9 @@ struct QueryOrder {
     bool Descending = false;
 };
 
+// A missing field matches no filter (not even null); documents missing an order field are left
+// out; ties, and results without an order, go by document id. Values compare null < booleans <
+// numbers < texts < lists < maps; 1 equals 1.0 and maps are equal whatever their key order.
 struct Query {
     std::string Collection;  // a collection path: "matches", "matchTicketPools/P/matchTickets"
     std::vector<QueryFilter> Where;
@@ -108,14 +120,17 @@ public:
     virtual std::vector<StoredDocument> RunQuery(const Query& query) = 0;
 
     // Versions of path after sinceVersion, oldest first, as kept (at least the last 64 of each
-    // document). nullopt when versions after sinceVersion are no longer all kept.
+    // document). nullopt when versions after sinceVersion are no longer all kept, or when
+    // sinceVersion is past the current version (the caller then needs a fresh snapshot).
     virtual std::optional<std::vector<ChangeEvent>> History(const std::string& path,
                                                             std::int64_t sinceVersion) = 0;
 
     // Every committed change, including those committed by other processes on the same
     // database, in commit order per path, none skipped, none twice. The callback runs on a
     // store-owned thread and must not block for long. Dropping the handle stops delivery.
-    virtual std::unique_ptr<IChangeSubscription> SubscribeChanges(std::function<void(const ChangeEvent&)> onChange) = 0;
+    // A change may reach the callback after Get already shows it: skip versions already seen.
+    virtual std::unique_ptr<IChangeSubscription> SubscribeChanges(
+        std::function<void(const ChangeEvent&)> onChange) = 0;
 };
 
 // Opens "sqlite:PATH" or a PostgreSQL connection string ("postgresql://..." or "host=... ...").

@@ -1,0 +1,67 @@
+#pragma once
+// Lets many threads hand their write batches to one writer thread, which commits every batch
+// that is waiting in one transaction (one fsync for all) and then answers each caller. Callers
+// block until their batch is answered. The writer thread is owned by the queue.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Server/Store/IDocumentStore.h"
+
+namespace Whitmoor::Server::Store {
+
+class GroupCommitQueue {
+public:
+    // One caller's batch as the writer sees it: fill Results, or Error when it fails.
+    struct Batch {
+        const std::vector<WriteOp>* Ops = nullptr;
+        std::vector<WriteResult> Results;
+        std::exception_ptr Error;
+        // Guarded by the queue's mutex. One condition per batch, so an answer wakes only its caller.
+        bool Answered = false;
+        std::condition_variable AnsweredChanged;
+    };
+
+    // Commits a group, in order; a batch that fails sets its own Error and the others go on.
+    // An exception thrown out of it fails every batch of the group that has no Error yet.
+    using CommitGroup = std::function<void(std::vector<Batch*>& group)>;
+
+    // maxGroup 1 commits every batch on its own.
+    GroupCommitQueue(CommitGroup commitGroup, std::size_t maxGroup);
+    ~GroupCommitQueue();
+    GroupCommitQueue(const GroupCommitQueue&) = delete;
+    GroupCommitQueue& operator=(const GroupCommitQueue&) = delete;
+
+    // Throws the batch's StoreError, or StoreError(Unavailable) once stopped.
+    std::vector<WriteResult> Submit(const std::vector<WriteOp>& ops);
+
+    // Commits what is queued, then ends the writer; later batches are refused.
+    void Stop();
+
+    struct Counts {
+        std::uint64_t Submitted = 0;  // batches handed in since the start
+        std::size_t Waiting = 0;      // of those, not yet taken by the writer
+    };
+    // For load reports and tests.
+    Counts Count() const;
+
+private:
+    void Run();
+
+    CommitGroup _commitGroup;
+    std::size_t _maxGroup;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<Batch*> _queue;
+    std::uint64_t _submitted = 0;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+}  // namespace Whitmoor::Server::Store
