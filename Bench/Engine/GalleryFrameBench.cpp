@@ -1,0 +1,49 @@
+// Frame time of the widget gallery, headless (software renderer) at 1280 x 720: every frame runs
+// the whole loop (input, scheduler, tweens, updates, drawing). Reports the median and the 99th
+// percentile of single frames, in milliseconds. The goal is a median under 4 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "Platform/Engine/App/Application.h"
+#include "Platform/Engine/Gallery/GalleryScene.h"
+#include "Platform/Engine/Scene/SceneManager.h"
+
+namespace {
+
+using namespace Whitmoor::Platform::Engine;
+
+void GalleryFrame(benchmark::State& state) {
+    AppOptions options;
+    options.headless = true;
+    options.width = static_cast<int>(state.range(0));
+    options.height = static_cast<int>(state.range(1));
+    options.audio = false;
+    options.preferencesFolder = std::filesystem::temp_directory_path() / "whitmoor-bench-engine";
+    Application app(options);
+    GalleryScene::Register(app.Scenes());
+    app.Scenes().LoadScene(std::string(GalleryScene::Name));
+    // Warm up: glyphs, sprites and text pictures are made in the first frames.
+    app.RunFrames(120);
+
+    std::vector<double> frames;
+    frames.reserve(100000);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        app.RunFrame();
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["median_ms"] = frames[frames.size() / 2];
+        state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    }
+}
+
+BENCHMARK(GalleryFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// Draws the frame on an SDL renderer (a window's, or the software renderer of the headless
+// surface) in canvas units: quads of textures or colour, with clipping. Main thread only.
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "Platform/Engine/Core/Color.h"
+#include "Platform/Engine/Core/Rect.h"
+#include "Platform/Engine/Render/CanvasScaler.h"
+
+namespace Whitmoor::Platform::Engine {
+
+// Corners of a quad in canvas space: bottom-left, bottom-right, top-right, top-left.
+using Quad = std::array<glm::vec2, 4>;
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, glm::vec2 referenceSize);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* Raw() const { return _renderer; }
+    const CanvasScaler& Scaler() const { return _scaler; }
+    glm::ivec2 OutputSize() const { return _scaler.OutputSize(); }
+
+    // Reads the output size (the window may have been resized) and clears to the colour.
+    void BeginFrame(Color background);
+
+    // `source` null: the whole texture. Axis-aligned quads are copied (crisp, fast); others are
+    // drawn as two triangles.
+    void DrawQuad(SDL_Texture* texture, const SDL_Rect* source, const Quad& quad, Color tint);
+    void FillQuad(const Quad& quad, Color color);
+    // Triangles in pixel space, for shapes made of many pieces (nine-slice images, fills).
+    void DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                       const std::vector<int>& indices);
+
+    // Clipping to canvas rectangles; nested clips intersect.
+    void PushClip(const Rect& canvasRect);
+    void PopClip();
+    // The current clip in canvas space; the whole canvas when there is none.
+    bool IsClipped() const { return !_clips.empty(); }
+
+    std::shared_ptr<SDL_Texture> CreateTexture(SDL_Surface* surface) const;
+
+    // Draw calls issued since BeginFrame (benchmarks and tests).
+    std::size_t DrawCalls() const { return _drawCalls; }
+
+    static SDL_Color ToSdl(Color color);
+
+private:
+    void ApplyClip();
+
+    SDL_Renderer* _renderer;
+    CanvasScaler _scaler;
+    std::vector<SDL_Rect> _clips;
+    std::size_t _drawCalls = 0;
+};
+
+}  // namespace Whitmoor::Platform::Engine
