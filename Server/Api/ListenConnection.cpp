@@ -1,0 +1,321 @@
+#include "Server/Api/ListenConnection.h"
+
+#include <spdlog/spdlog.h>
+
+#include "Server/Core/ApiError.h"
+#include "Server/Core/JsonInput.h"
+#include "Server/Core/ResourcePath.h"
+
+namespace Whitmoor::Server::Api {
+
+using Core::ApiError;
+using Core::ErrorStatus;
+
+ListenConnection::ListenConnection(std::string userId, ListenHub& hub, DocumentService& documents)
+    : _userId(std::move(userId)), _hub(hub), _documents(documents) {}
+
+std::shared_ptr<IListenPort> ListenConnection::Port() {
+    std::lock_guard lock(_portMutex);
+    return _port;
+}
+
+void ListenConnection::Attach(std::shared_ptr<IListenPort> port) {
+    {
+        std::lock_guard lock(_portMutex);
+        _port = std::move(port);
+    }
+    _hub.AddUser(_userId, shared_from_this());
+}
+
+void ListenConnection::Detach() {
+    if (_detached) {
+        return;
+    }
+    _detached = true;
+    _hub.RemoveUser(_userId, this);
+    for (auto& [path, uses] : _pathUses) {
+        _hub.RemovePath(path, this);
+    }
+    _pathUses.clear();
+    _listens.clear();
+    _pendingBytes = 0;
+    std::lock_guard lock(_portMutex);
+    _port.reset();
+}
+
+void ListenConnection::Deliver(std::shared_ptr<const ListenSnapshot> snapshot) {
+    auto port = Port();
+    if (!port) {
+        return;
+    }
+    port->Dispatch([self = shared_from_this(), snapshot = std::move(snapshot)] {
+        if (self->_detached) {
+            return;
+        }
+        for (auto& [id, listen] : self->_listens) {
+            if (listen.Path == snapshot->Path) {
+                self->Handle(listen, snapshot);
+                if (self->_detached) {
+                    return;  // dropped for its buffer; _listens is gone
+                }
+            }
+        }
+    });
+}
+
+void ListenConnection::DeliverMessage(std::shared_ptr<const std::string> text) {
+    auto port = Port();
+    if (!port) {
+        return;
+    }
+    port->Dispatch([self = shared_from_this(), port, text = std::move(text)] {
+        if (!self->_detached) {
+            port->Send(*text);
+        }
+    });
+}
+
+void ListenConnection::SendError(const std::optional<std::int64_t>& id, ErrorStatus status,
+                                 const std::string& message) {
+    auto port = Port();
+    if (!port) {
+        return;
+    }
+    Store::Json error = {{"op", "error"},
+                         {"id", id ? Store::Json(*id) : Store::Json()},
+                         {"status", Core::StatusName(status)},
+                         {"message", message}};
+    port->Send(error.dump());
+}
+
+void ListenConnection::OnClientText(const std::string& text) {
+    if (_detached) {
+        return;
+    }
+    Store::Json message;
+    try {
+        message = Core::JsonInput::Parse(text, 8);
+    } catch (const ApiError& e) {
+        SendError(std::nullopt, e.Status, e.what());
+        return;
+    }
+    std::optional<std::int64_t> id;
+    if (message.is_object() && message.contains("id") && message["id"].is_number_integer()) {
+        id = message["id"].get<std::int64_t>();
+    }
+    if (!message.is_object() || !message.contains("op") || !message["op"].is_string()) {
+        SendError(id, ErrorStatus::InvalidArgument, "A message is an object with an \"op\"");
+        return;
+    }
+    const std::string op = message["op"].get<std::string>();
+    if (op == "ping") {
+        Store::Json pong = {{"op", "pong"}};
+        if (id) {
+            pong["id"] = *id;
+        }
+        Port()->Send(pong.dump());
+        return;
+    }
+    if (!id) {
+        SendError(std::nullopt, ErrorStatus::InvalidArgument, "\"id\" must be an integer");
+        return;
+    }
+    if (op == "unlisten") {
+        StopListen(*id);
+        return;
+    }
+    if (op != "listen") {
+        SendError(id, ErrorStatus::InvalidArgument, "\"op\" is \"listen\", \"unlisten\" or \"ping\"");
+        return;
+    }
+    if (!message.contains("path") || !message["path"].is_string()) {
+        SendError(id, ErrorStatus::InvalidArgument, "\"path\" must be a text");
+        return;
+    }
+    std::optional<std::int64_t> since;
+    if (message.contains("sinceVersion")) {
+        if (!message["sinceVersion"].is_number_integer() || message["sinceVersion"].get<std::int64_t>() < 0) {
+            SendError(id, ErrorStatus::InvalidArgument, "\"sinceVersion\" must be an integer of at least 0");
+            return;
+        }
+        since = message["sinceVersion"].get<std::int64_t>();
+    }
+    if (_listens.count(*id) != 0) {
+        SendError(id, ErrorStatus::InvalidArgument, "This listen id is already in use");
+        return;
+    }
+    if (_listens.size() >= MaxListens) {
+        SendError(id, ErrorStatus::ResourceExhausted, "Too many listens on one connection");
+        return;
+    }
+    std::string path;
+    try {
+        path = Core::ResourcePath::Document(message["path"].get<std::string>()).Text();
+    } catch (const ApiError& e) {
+        SendError(id, e.Status, e.what());
+        return;
+    }
+    StartListen(*id, path, since);
+}
+
+void ListenConnection::StartListen(std::int64_t id, const std::string& path,
+                                   std::optional<std::int64_t> since) {
+    Listen& listen = _listens[id];
+    listen.Id = id;
+    listen.Path = path;
+    if (since) {
+        listen.Last = *since;  // the client holds this version already
+    }
+    // Registered before the store is read, so no version committed after the read is missed.
+    if (_pathUses[path]++ == 0) {
+        _hub.AddPath(path, shared_from_this());
+    }
+    Load(listen, since);
+}
+
+void ListenConnection::StopListen(std::int64_t id) {
+    auto it = _listens.find(id);
+    if (it == _listens.end()) {
+        return;
+    }
+    for (const auto& pending : it->second.Pending) {
+        _pendingBytes -= pending->Tail.size();
+    }
+    std::string path = it->second.Path;
+    _listens.erase(it);
+    if (--_pathUses[path] == 0) {
+        _pathUses.erase(path);
+        _hub.RemovePath(path, this);
+    }
+}
+
+void ListenConnection::Load(Listen& listen, std::optional<std::int64_t> since) {
+    listen.Loading = true;
+    listen.Generation = _nextGeneration++;
+    auto port = Port();
+    if (!port) {
+        return;
+    }
+    port->RunBlocking([self = shared_from_this(), id = listen.Id, generation = listen.Generation,
+                       path = listen.Path, since] {
+        LoadResult result;
+        try {
+            auto resource = Core::ResourcePath::Document(path);
+            auto current = self->_documents.Get(self->_userId, resource);
+            if (!since) {
+                result.Snapshots.push_back(ListenSnapshot::From(current));
+            } else if (*since < current.Version) {
+                auto history = self->_documents.Store().History(path, *since);
+                if (history && !history->empty() && history->front().Version == *since + 1) {
+                    for (const auto& change : *history) {
+                        result.Snapshots.push_back(ListenSnapshot::From(change));
+                    }
+                } else {
+                    result.Snapshots.push_back(ListenSnapshot::From(current));
+                    result.Reset = true;
+                }
+            } else if (*since > current.Version) {
+                // The client knows a version this store never had (another database, a restore).
+                result.Snapshots.push_back(ListenSnapshot::From(current));
+                result.Reset = true;
+            }
+        } catch (const ApiError& e) {
+            result.Error = e.Status;
+            result.Message = e.what();
+        } catch (const Store::StoreError& e) {
+            result.Error = Core::StatusFromStoreError(e.Code);
+            result.Message = e.what();
+        } catch (const std::exception& e) {
+            spdlog::error("Listen read of {} failed: {}", path, e.what());
+            result.Error = ErrorStatus::Internal;
+            result.Message = "Internal error";
+        }
+        if (auto port = self->Port()) {
+            port->Dispatch([self, id, generation, result = std::move(result)]() mutable {
+                self->FinishLoad(id, generation, std::move(result));
+            });
+        }
+    });
+}
+
+void ListenConnection::FinishLoad(std::int64_t id, std::uint64_t generation, LoadResult result) {
+    if (_detached) {
+        return;
+    }
+    auto it = _listens.find(id);
+    if (it == _listens.end() || it->second.Generation != generation) {
+        return;  // unlistened (and maybe listened again) meanwhile
+    }
+    Listen& listen = it->second;
+    if (result.Error) {
+        SendError(id, *result.Error, result.Message);
+        StopListen(id);
+        return;
+    }
+    for (const auto& snapshot : result.Snapshots) {
+        if (result.Reset || snapshot->Version > listen.Last) {
+            Emit(listen, *snapshot, result.Reset);
+            if (_detached) {
+                return;
+            }
+        }
+    }
+    listen.Loading = false;
+    auto pending = std::move(listen.Pending);
+    listen.Pending.clear();
+    for (const auto& snapshot : pending) {
+        _pendingBytes -= snapshot->Tail.size();
+    }
+    for (const auto& snapshot : pending) {
+        Handle(listen, snapshot);
+        if (_detached) {
+            return;
+        }
+    }
+}
+
+void ListenConnection::Handle(Listen& listen, const std::shared_ptr<const ListenSnapshot>& snapshot) {
+    if (listen.Loading) {
+        listen.Pending.push_back(snapshot);
+        _pendingBytes += snapshot->Tail.size();
+        CheckBudget();
+        return;
+    }
+    if (snapshot->Version <= listen.Last) {
+        return;  // already sent
+    }
+    if (snapshot->Version == listen.Last + 1) {
+        Emit(listen, *snapshot, false);
+        return;
+    }
+    // A gap: fetch the missing versions (or a reset) before sending this one.
+    listen.Pending.push_back(snapshot);
+    _pendingBytes += snapshot->Tail.size();
+    if (CheckBudget()) {
+        Load(listen, listen.Last);
+    }
+}
+
+void ListenConnection::Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset) {
+    listen.Last = snapshot.Version;
+    if (auto port = Port()) {
+        if (!port->Send(snapshot.Text(listen.Id, reset))) {
+            Detach();
+        }
+    }
+}
+
+bool ListenConnection::CheckBudget() {
+    auto port = Port();
+    if (!port) {
+        return false;
+    }
+    if (_pendingBytes + port->QueuedBytes() > port->BufferLimit()) {
+        port->Drop("listen buffer full");
+        Detach();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Whitmoor::Server::Api

@@ -1,0 +1,33 @@
+#include "Server/Api/ListenSnapshot.h"
+
+namespace Whitmoor::Server::Api {
+
+std::shared_ptr<const ListenSnapshot> ListenSnapshot::From(const Store::StoredDocument& document) {
+    auto snapshot = std::make_shared<ListenSnapshot>();
+    snapshot->Path = document.Path;
+    snapshot->Version = document.Version;
+    Store::Json body = Store::Json::object();
+    body["exists"] = document.Exists;
+    body["version"] = document.Version;
+    if (document.Exists) {
+        body["data"] = document.Data;
+        body["updateTime"] = document.UpdateTime;
+    }
+    std::string text = body.dump();
+    snapshot->Tail = text.substr(1, text.size() - 2);
+    return snapshot;
+}
+
+std::string ListenSnapshot::Text(std::int64_t listenId, bool reset) const {
+    std::string text = "{\"op\":\"snapshot\",\"id\":";
+    text += std::to_string(listenId);
+    text += ',';
+    text += Tail;
+    if (reset) {
+        text += ",\"reset\":true";
+    }
+    text += '}';
+    return text;
+}
+
+}  // namespace Whitmoor::Server::Api

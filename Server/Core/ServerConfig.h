@@ -1,0 +1,50 @@
+#pragma once
+// Everything the server is started with: defaults, then the config file, then the command line.
+// Secrets (the admin key, a database password) come from the environment or a file, never from
+// here as literals, and are never logged.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Whitmoor::Server::Core {
+
+using Json = nlohmann::ordered_json;
+
+struct ServerConfig {
+    std::string Bind = "127.0.0.1";
+    std::uint16_t Port = 8787;
+    std::filesystem::path DataFolder;     // empty: the user's data folder
+    std::string StoreUrl;                 // empty: sqlite:<data>/whitmoor.db
+    std::string PublicBaseUrl;            // empty: http(s)://BIND:PORT
+    std::string ProjectId = "whitmoor";   // names the storage bucket
+    std::filesystem::path StorageFolder;  // empty: <data>/storage
+    Json Parameters = Json::object();     // remote parameters: name -> JSON text
+    std::filesystem::path TlsCertificate;
+    std::filesystem::path TlsPrivateKey;
+    std::filesystem::path AdminKeyFile;
+    std::string AdminKey;  // from WHITMOOR_ADMIN_KEY or AdminKeyFile; never logged
+    int IoThreads = 2;
+    int WorkerThreads = 32;
+    std::size_t ListenBufferBytes = 8 * 1024 * 1024;  // per connection, before a slow reader is dropped
+    std::string LogLevel = "info";
+
+    // Reads a JSON config file over this config. Keys: bind, port, data, store, publicBaseUrl,
+    // projectId, storageFolder, parameters (values: JSON texts, or JSON values taken as their
+    // text), tls {certificate, privateKey}, adminKeyFile, ioThreads, workerThreads,
+    // listenBufferBytes, logLevel. Throws std::runtime_error with a clear message.
+    void LoadFile(const std::filesystem::path& file);
+    // Fills what is still empty: data folder, store URL, storage folder, parameters'
+    // defaults, the admin key from the environment or its file. Creates the data folder.
+    void ResolveDefaults();
+
+    // $XDG_DATA_HOME/whitmoor, or ~/.local/share/whitmoor.
+    static std::filesystem::path DefaultDataFolder();
+    bool TlsEnabled() const { return !TlsCertificate.empty() && !TlsPrivateKey.empty(); }
+    // The store URL safe to log: the kind and, for SQLite, the file.
+    std::string StoreUrlForLog() const;
+};
+
+}  // namespace Whitmoor::Server::Core
