@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "Apps/whitmoor-cli/BackendCheck.h"
 #include "Apps/whitmoor-cli/BoardRenderer.h"
 #include "Apps/whitmoor-cli/MatchSimulator.h"
 #include "Apps/whitmoor-cli/MoveLegality.h"
@@ -506,6 +507,25 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         ->capture_default_str();
     watch->add_flag("--no-color", watchOptions.NoColour, "plain text even on a terminal");
 
+    BackendCheckOptions checkOptions;
+    int checkTimeoutMs = static_cast<int>(checkOptions.Timeout.count());
+    auto* backendCheck = app.add_subcommand(
+        "backend-check",
+        "sign in, write, listen and call a function on a running server; print what happened");
+    backendCheck->add_option("--server", checkOptions.ServerUrl,
+                             "server address; default: the backend settings");
+    backendCheck->add_option("--ca-file", checkOptions.TlsCaFile,
+                             "extra CA bundle for a self-signed https server");
+    backendCheck->add_option("--document", checkOptions.Document, "document to write and listen to")
+        ->default_str("devices/check-USERID");
+    backendCheck->add_option("--function", checkOptions.Function, "function to call")->capture_default_str();
+    backendCheck->add_option("--data", checkOptions.FunctionData, "the function's data, a JSON object")
+        ->capture_default_str();
+    backendCheck->add_option("--timeout-ms", checkTimeoutMs, "how long each step may take")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    backendCheck->add_flag("--verbose", checkOptions.Verbose, "show the client's own log lines");
+
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
@@ -545,6 +565,10 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         }
         if (watch->parsed()) {
             return RunWatch(session, watchOptions);
+        }
+        if (backendCheck->parsed()) {
+            checkOptions.Timeout = std::chrono::milliseconds(checkTimeoutMs);
+            return RunBackendCheck(checkOptions, env.Out, env.Err);
         }
     } catch (const InputError& error) {
         env.Err << error.what() << '\n';
