@@ -9,6 +9,7 @@
 
 #include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/Assets/SpriteLibrary.h"
+#include "Platform/Engine/Gallery/BoardGallery.h"
 #include "Platform/Engine/Render/SurfacePtr.h"
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
@@ -98,9 +99,19 @@ private:
         PlaceTopLeft(lamp, {36, 6}, {98, 98});
         lamp.SetPreserveAspect(true);
         Label(bar, "Title", "Whitmoor  UI gallery", {150, 12}, {900, 86}, 56.0f, Lamp).SetBold(true);
-        auto& note = Label(bar, "Subtitle", "Settings  設定  ·  Start  開始  ·  Vote  投票", {1000, 20},
-                           {880, 70}, 36.0f, Light);
+        auto& note = Label(bar, "Subtitle", "Settings  設定  ·  Start  開始  ·  Vote  投票", {860, 20},
+                           {700, 70}, 36.0f, Light);
         note.SetAlignment(HorizontalAlign::Right, VerticalAlign::Middle);
+        // The board pages live in a scene of their own.
+        auto& board =
+            MakeButton(bar, "BoardButton", "Board  盤面", {1600, 16}, {280, 78}, Glow.WithAlpha(0.85f));
+        board.Label()->SetColor(Night);
+        SceneManager* scenes = _scene.Context()->scenes;
+        board.Clicked.Subscribe([scenes] {
+            if (scenes != nullptr) {
+                scenes->LoadScene(std::string(BoardGallery::SceneName));
+            }
+        });
     }
 
     Node& MakePanel(Node& canvas, const std::string& name, const std::string& title, glm::vec2 topLeft,
@@ -483,6 +494,7 @@ private:
 
 void GalleryScene::Register(SceneManager& scenes) {
     scenes.Register(std::string(Name), Build);
+    BoardGallery::Register(scenes);
 }
 
 void GalleryScene::Build(Scene& scene) {

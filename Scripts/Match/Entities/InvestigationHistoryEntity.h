@@ -12,7 +12,7 @@ namespace Whitmoor::Scripts::Match::Entities {
 struct InvestigationHistoryEntity {
     int Day = 0;
     // Filled in turn order.
-    Common::OrderedMap<std::string, TokenEntity> Tokens;
+    Scripts::Common::OrderedMap<std::string, TokenEntity> Tokens;
     std::optional<TileEntity> CrimeTile;
     // Jack had no free tile that night; neither this nor a crime tile means a voluntary skip.
     bool IsForceSkipCrime = false;

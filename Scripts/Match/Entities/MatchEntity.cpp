@@ -42,12 +42,12 @@ const StoredNames& Names() {
     return names;
 }
 
-bool IsOccupied(const Common::OrderedMap<std::string, TokenEntity>& tokens, const PositionEntity& position) {
+bool IsOccupied(const Scripts::Common::OrderedMap<std::string, TokenEntity>& tokens, const PositionEntity& position) {
     return std::any_of(tokens.begin(), tokens.end(),
                        [&](const auto& entry) { return entry.second.Position.IsSamePosition(position); });
 }
 
-bool IsFree(const TileEntity& tile, const Common::OrderedMap<std::string, TokenEntity>& tokens) {
+bool IsFree(const TileEntity& tile, const Scripts::Common::OrderedMap<std::string, TokenEntity>& tokens) {
     return !tile.IsCrime && !IsOccupied(tokens, tile.Position);
 }
 

@@ -34,11 +34,11 @@ public:
     std::string Phase;
     bool IsReverseOrder = false;
     std::string TurnPlayerId;
-    Common::OrderedMap<std::string, MatchPlayerEntity> Players;
+    Scripts::Common::OrderedMap<std::string, MatchPlayerEntity> Players;
     std::vector<TileEntity> Tiles;
-    Common::OrderedMap<std::string, TokenEntity> Tokens;
+    Scripts::Common::OrderedMap<std::string, TokenEntity> Tokens;
     std::vector<VoteEntity> ProvisionalVotes;
-    Common::OrderedMap<std::string, VoteEntity> FinalVotes;
+    Scripts::Common::OrderedMap<std::string, VoteEntity> FinalVotes;
     std::vector<InvestigationHistoryEntity> InvestigationHistories;
     std::string Winner;
     // Shared by clones; null until the result.

@@ -212,7 +212,7 @@ Json Write(const std::shared_ptr<T>& value, KeyStyle style);
 template <class T>
 Json Write(const std::vector<T>& values, KeyStyle style);
 template <class T>
-Json Write(const Common::OrderedMap<std::string, T>& values, KeyStyle style);
+Json Write(const Scripts::Common::OrderedMap<std::string, T>& values, KeyStyle style);
 
 class Writer {
 public:
@@ -256,7 +256,7 @@ Json Write(const std::vector<T>& values, KeyStyle style) {
 }
 
 template <class T>
-Json Write(const Common::OrderedMap<std::string, T>& values, KeyStyle style) {
+Json Write(const Scripts::Common::OrderedMap<std::string, T>& values, KeyStyle style) {
     Json object = Json::object();
     for (const auto& [key, value] : values) {
         object[key] = Write(value, style);
@@ -279,7 +279,7 @@ void Read(const Json& json, const JsonPath& at, KeyStyle style, std::shared_ptr<
 template <class T>
 void Read(const Json& json, const JsonPath& at, KeyStyle style, std::vector<T>& values);
 template <class T>
-void Read(const Json& json, const JsonPath& at, KeyStyle style, Common::OrderedMap<std::string, T>& values);
+void Read(const Json& json, const JsonPath& at, KeyStyle style, Scripts::Common::OrderedMap<std::string, T>& values);
 
 class Reader {
 public:
@@ -378,7 +378,7 @@ void Read(const Json& json, const JsonPath& at, KeyStyle style, std::vector<T>& 
 }
 
 template <class T>
-void Read(const Json& json, const JsonPath& at, KeyStyle style, Common::OrderedMap<std::string, T>& values) {
+void Read(const Json& json, const JsonPath& at, KeyStyle style, Scripts::Common::OrderedMap<std::string, T>& values) {
     if (!json.is_object()) {
         Fail(at, "an object");
     }

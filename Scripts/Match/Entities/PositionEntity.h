@@ -10,7 +10,7 @@ struct PositionEntity {
 
     PositionEntity Clone() const { return *this; }
     // (2X - 4, 0, 2Z - 3): one board step is two world units.
-    Common::Vector3 GetWorldPosition() const;
+    Scripts::Common::Vector3 GetWorldPosition() const;
     bool IsSamePosition(const PositionEntity& other) const;
     // One of the eight surrounding squares, diagonals included; never the same square.
     bool IsAdjacentPosition(const PositionEntity& other) const;

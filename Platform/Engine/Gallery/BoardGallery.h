@@ -1,0 +1,71 @@
+#pragma once
+// The board pages of the gallery (whitmoor --gallery, then "Board"): the eight maps by day and by
+// night with tokens in the seat colours, a selected and a highlighted tile, the fog and, by night,
+// a token's red light. Pages turn by themselves every few seconds, or by the buttons. The map
+// layouts and day cameras here mirror the match scene's, so the look can be judged without a
+// match. Main thread only.
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "Platform/Engine/Scene/Node.h"
+
+namespace Whitmoor::Platform::Engine {
+
+class Scene;
+class SceneManager;
+class Text;
+
+namespace Board {
+class BoardView;
+struct PointLight;
+}  // namespace Board
+
+class BoardGallery : public Node {
+public:
+    static constexpr std::string_view SceneName = "GalleryBoard";
+    static constexpr double SecondsPerPage = 5.0;
+
+    struct Map {
+        std::string_view name;
+        std::vector<std::pair<int, int>> tiles;
+    };
+    // The eight maps, in the order the game lists them.
+    static const std::vector<Map>& Maps();
+    // The day camera for a map's extent (largest X and Z), on a phone or on a tablet.
+    static glm::vec3 DayCamera(const Map& map, bool tablet = false);
+
+    static void Register(SceneManager& scenes);
+    static void Build(Scene& scene);
+
+    explicit BoardGallery(std::string name = "BoardGallery");
+
+    // Page 2i is map i by day, 2i + 1 the same map by night.
+    static int PageCount() { return static_cast<int>(Maps().size()) * 2; }
+    int Page() const { return _page; }
+    void ShowPage(int page);
+    void SetAutoTurn(bool on) { _autoTurn = on; }
+    Board::BoardView& View() { return *_view; }
+
+protected:
+    void Awake() override;
+    void Update(double deltaSeconds) override;
+
+private:
+    void BuildUi();
+    void Populate(const Map& map, bool night);
+
+    Board::BoardView* _view = nullptr;
+    Text* _caption = nullptr;
+    std::shared_ptr<Board::PointLight> _redLight;
+    int _page = -1;
+    bool _autoTurn = true;
+    double _sincePage = 0.0;
+};
+
+}  // namespace Whitmoor::Platform::Engine
