@@ -461,7 +461,8 @@ private:
 
 struct HttpServer::Impl {
     Impl(HttpServerOptions options, ApiRouter& router, ListenHub& hub, DocumentService& documents)
-        : Options(std::move(options)), State(Options, router, hub, documents), Acceptor(Io), Signals(Io) {}
+        : Options(std::move(options)), State(Options, router, hub, documents), AcceptStrand(asio::make_strand(Io)),
+          Acceptor(AcceptStrand), Signals(Io) {}
 
     asio::awaitable<void> AcceptLoop() {
         while (true) {
@@ -496,6 +497,8 @@ struct HttpServer::Impl {
     HttpServerOptions Options;
     asio::io_context Io;
     ServerState State;
+    // The accept loop and the close in Stop run on this strand, never at once on two threads.
+    asio::strand<asio::io_context::executor_type> AcceptStrand;
     tcp::acceptor Acceptor;
     asio::signal_set Signals;
     std::optional<ssl::context> Tls;
@@ -548,7 +551,7 @@ void HttpServer::Start() {
                                  std::to_string(impl.Options.Port) + ": " + ec.message());
     }
     impl.Port = impl.Acceptor.local_endpoint().port();
-    asio::co_spawn(impl.Io, impl.AcceptLoop(), asio::detached);
+    asio::co_spawn(impl.AcceptStrand, impl.AcceptLoop(), asio::detached);
     std::lock_guard lock(impl.Mutex);
     impl.Started = true;
     int threads = std::max(1, impl.Options.IoThreads);
@@ -605,9 +608,12 @@ void HttpServer::Stop() {
         impl.StopRequested = true;
         impl.Changed.notify_all();
     }
-    asio::post(impl.Io, [&impl] {
+    asio::post(impl.AcceptStrand, [&impl] {
         beast::error_code ignored;
         impl.Acceptor.close(ignored);
+    });
+    asio::post(impl.Io, [&impl] {
+        beast::error_code ignored;
         impl.Signals.cancel(ignored);
         impl.State.Sessions.StopAll();
     });
