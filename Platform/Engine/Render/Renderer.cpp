@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Whitmoor::Platform::Engine {
 
@@ -11,6 +12,32 @@ constexpr float AxisEpsilon = 0.01f;
 
 Uint8 ToByte(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+Quad ToPixels(const CanvasScaler& scaler, const Quad& quad) {
+    Quad p;
+    for (std::size_t i = 0; i < 4; ++i) {
+        p[i] = scaler.CanvasToPixel(quad[i]);
+    }
+    return p;
+}
+
+// p: bottom-left, bottom-right, top-right, top-left, in pixels with Y down.
+bool IsAxisAligned(const Quad& p) {
+    return std::abs(p[0].y - p[1].y) < AxisEpsilon && std::abs(p[2].y - p[3].y) < AxisEpsilon &&
+           std::abs(p[0].x - p[3].x) < AxisEpsilon && std::abs(p[1].x - p[2].x) < AxisEpsilon;
+}
+
+// Whole-pixel left, top, right, bottom of an axis-aligned quad; none when it covers no pixel.
+std::optional<std::array<float, 4>> RoundedBounds(const Quad& p) {
+    const float left = std::round(std::min(p[3].x, p[2].x));
+    const float right = std::round(std::max(p[3].x, p[2].x));
+    const float top = std::round(std::min(p[3].y, p[0].y));
+    const float bottom = std::round(std::max(p[3].y, p[0].y));
+    if (right <= left || bottom <= top) {
+        return std::nullopt;
+    }
+    return std::array<float, 4>{left, top, right, bottom};
 }
 
 }  // namespace
@@ -41,23 +68,14 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect* source, const Quad
     if (texture == nullptr || tint.a <= 0.0f) {
         return;
     }
-    std::array<glm::vec2, 4> p;
-    for (std::size_t i = 0; i < 4; ++i) {
-        p[i] = _scaler.CanvasToPixel(quad[i]);
-    }
+    const Quad p = ToPixels(_scaler, quad);
     const SDL_Color c = ToSdl(tint);
-    // p: bottom-left, bottom-right, top-right, top-left, now in pixels with Y down.
-    const bool axisAligned =
-        std::abs(p[0].y - p[1].y) < AxisEpsilon && std::abs(p[2].y - p[3].y) < AxisEpsilon &&
-        std::abs(p[0].x - p[3].x) < AxisEpsilon && std::abs(p[1].x - p[2].x) < AxisEpsilon;
-    if (axisAligned) {
-        const float left = std::round(std::min(p[3].x, p[2].x));
-        const float right = std::round(std::max(p[3].x, p[2].x));
-        const float top = std::round(std::min(p[3].y, p[0].y));
-        const float bottom = std::round(std::max(p[3].y, p[0].y));
-        if (right <= left || bottom <= top) {
+    if (IsAxisAligned(p)) {
+        const auto bounds = RoundedBounds(p);
+        if (!bounds) {
             return;
         }
+        const auto [left, top, right, bottom] = *bounds;
         int flip = SDL_FLIP_NONE;
         if (p[2].x < p[3].x) {
             flip |= SDL_FLIP_HORIZONTAL;
@@ -117,22 +135,14 @@ void Renderer::FillQuad(const Quad& quad, Color color) {
     if (color.a <= 0.0f) {
         return;
     }
-    std::array<glm::vec2, 4> p;
-    for (std::size_t i = 0; i < 4; ++i) {
-        p[i] = _scaler.CanvasToPixel(quad[i]);
-    }
+    const Quad p = ToPixels(_scaler, quad);
     const SDL_Color c = ToSdl(color);
-    const bool axisAligned =
-        std::abs(p[0].y - p[1].y) < AxisEpsilon && std::abs(p[2].y - p[3].y) < AxisEpsilon &&
-        std::abs(p[0].x - p[3].x) < AxisEpsilon && std::abs(p[1].x - p[2].x) < AxisEpsilon;
-    if (axisAligned) {
-        const float left = std::round(std::min(p[3].x, p[2].x));
-        const float right = std::round(std::max(p[3].x, p[2].x));
-        const float top = std::round(std::min(p[3].y, p[0].y));
-        const float bottom = std::round(std::max(p[3].y, p[0].y));
-        if (right <= left || bottom <= top) {
+    if (IsAxisAligned(p)) {
+        const auto bounds = RoundedBounds(p);
+        if (!bounds) {
             return;
         }
+        const auto [left, top, right, bottom] = *bounds;
         // Opaque fills need no blending, which the software renderer does pixel by pixel.
         SDL_SetRenderDrawBlendMode(_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
