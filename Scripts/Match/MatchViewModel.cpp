@@ -183,8 +183,10 @@ void MatchViewModel::OnMatch(const MatchEntity& match) {
 void MatchViewModel::ChangeMatchPhase(const MatchEntity& latest, const std::optional<MatchEntity>& previous) {
     // The handlers may run further commands; publish copies that outlive any change of the fields.
     const MatchEntity match = latest;
-    const std::optional<MatchPhase> old =
-        previous ? std::optional(Scripts::Common::Extensions::GetMatchPhase(previous->Phase)) : std::nullopt;
+    // A plain flag and value rather than optional<MatchPhase>: GCC's -O2 flow analysis misreads the latter.
+    const bool hasOld = previous.has_value();
+    const MatchPhase oldPhase =
+        hasOld ? Scripts::Common::Extensions::GetMatchPhase(previous->Phase) : MatchPhase::Midday;
     MatchPhase phase{};
     try {
         phase = Scripts::Common::Extensions::GetMatchPhase(match.Phase);
@@ -199,11 +201,11 @@ void MatchViewModel::ChangeMatchPhase(const MatchEntity& latest, const std::opti
                     placed = static_cast<int>(history.Tokens.size());
                 }
             }
-            if (placed == 0 && (!old || *old == MatchPhase::Night)) {
+            if (placed == 0 && (!hasOld || oldPhase == MatchPhase::Night)) {
                 MatchForStartMidday.OnNext(match);
-            } else if (old && placed == match.NumPlayers - 1 && *old == MatchPhase::Night) {
+            } else if (hasOld && placed == match.NumPlayers - 1 && oldPhase == MatchPhase::Night) {
                 MatchForReplayBackToMiddayFromNight.OnNext(match);
-            } else if (old && placed == 0 && *old == MatchPhase::Midday) {
+            } else if (hasOld && placed == 0 && oldPhase == MatchPhase::Midday) {
                 MatchForProgressMidday.OnNext(match);
             } else if (placed > 0) {
                 MatchForProgressMidday.OnNext(match);
@@ -215,11 +217,11 @@ void MatchViewModel::ChangeMatchPhase(const MatchEntity& latest, const std::opti
             break;
         case MatchPhase::ProvisionalVote:
             if (!match.ProvisionalVotes.empty()) {
-                if (!old) {
+                if (!hasOld) {
                     ReturnMatchForProgressProvisionalVote.OnNext(match);
                 }
                 MatchForProgressProvisionalVote.OnNext(match);
-            } else if (!old || *old == MatchPhase::Night) {
+            } else if (!hasOld || oldPhase == MatchPhase::Night) {
                 MatchForStartMidday.OnNext(match);
             } else {
                 MatchForProgressProvisionalVote.OnNext(match);
@@ -230,7 +232,7 @@ void MatchViewModel::ChangeMatchPhase(const MatchEntity& latest, const std::opti
                 MatchForStartMidday.OnNext(match);
                 break;
             }
-            if (!old) {
+            if (!hasOld) {
                 ReturnMatchForFinalVote.OnNext(match);
             }
             if (!match.IsFinishedFinalVote(_myId)) {
