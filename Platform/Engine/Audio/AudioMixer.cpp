@@ -15,15 +15,15 @@ constexpr int EffectsChannel = 1;
 constexpr int ChannelCount = 32;
 
 double WavSeconds(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audioFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    if (SDL_LoadWAV(path.c_str(), &audioFormat, &buffer, &length) == nullptr) {
         return 0.0;
     }
     SDL_FreeWAV(buffer);
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    return frameBytes > 0 && spec.freq > 0 ? static_cast<double>(length) / frameBytes / spec.freq : 0.0;
+    const int frameBytes = SDL_AUDIO_BITSIZE(audioFormat.format) / 8 * audioFormat.channels;
+    return frameBytes > 0 && audioFormat.freq > 0 ? static_cast<double>(length) / frameBytes / audioFormat.freq : 0.0;
 }
 
 }  // namespace

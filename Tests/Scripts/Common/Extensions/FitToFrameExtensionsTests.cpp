@@ -1,4 +1,4 @@
-#include "Scripts/Common/Extensions/FixAspectExtensions.h"
+#include "Scripts/Common/Extensions/FitToFrameExtensions.h"
 
 #include <ostream>
 #include <string>
