@@ -1,13 +1,19 @@
 #include "Server/Store/GroupCommitQueue.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace Whitmoor::Server::Store {
 
-GroupCommitQueue::GroupCommitQueue(CommitGroup commitGroup, std::size_t maxGroup)
-    : _commitGroup(std::move(commitGroup)), _maxGroup(std::max<std::size_t>(maxGroup, 1)) {
+GroupCommitQueue::GroupCommitQueue(CommitGroup commitGroup, std::size_t maxGroup, Idle idle,
+                                   std::chrono::milliseconds idleInterval)
+    : _commitGroup(std::move(commitGroup)),
+      _maxGroup(std::max<std::size_t>(maxGroup, 1)),
+      _idle(std::move(idle)),
+      _idleInterval(std::max(idleInterval, std::chrono::milliseconds(1))) {
     _thread = std::thread([this] { Run(); });
 }
 
@@ -50,12 +56,29 @@ GroupCommitQueue::Counts GroupCommitQueue::Count() const {
     return {_submitted, _queue.size()};
 }
 
+void GroupCommitQueue::RunIdle() {
+    try {
+        _idle();
+    } catch (const std::exception& e) {
+        spdlog::error("store writer: idle work failed: {}", e.what());
+    } catch (...) {
+        spdlog::error("store writer: idle work failed");
+    }
+}
+
 void GroupCommitQueue::Run() {
     std::vector<Batch*> group;
     while (true) {
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            const auto ready = [&] { return _stopping || !_queue.empty(); };
+            if (!_idle) {
+                _wake.wait(lock, ready);
+            } else if (!_wake.wait_for(lock, _idleInterval, ready)) {
+                lock.unlock();
+                RunIdle();
+                continue;
+            }
             if (_queue.empty()) {
                 return;
             }

@@ -2,6 +2,7 @@
 // Lets many threads hand their write batches to one writer thread, which commits every batch
 // that is waiting in one transaction (one fsync for all) and then answers each caller. Callers
 // block until their batch is answered. The writer thread is owned by the queue.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +33,14 @@ public:
     // An exception thrown out of it fails every batch of the group that has no Error yet.
     using CommitGroup = std::function<void(std::vector<Batch*>& group)>;
 
-    // maxGroup 1 commits every batch on its own.
-    GroupCommitQueue(CommitGroup commitGroup, std::size_t maxGroup);
+    // Runs on the writer thread when no batch has come for a while. An exception thrown out of
+    // it is logged and the writer goes on.
+    using Idle = std::function<void()>;
+
+    // maxGroup 1 commits every batch on its own. With idle, the writer calls it after each
+    // idleInterval without batches.
+    GroupCommitQueue(CommitGroup commitGroup, std::size_t maxGroup, Idle idle = {},
+                     std::chrono::milliseconds idleInterval = std::chrono::milliseconds(50));
     ~GroupCommitQueue();
     GroupCommitQueue(const GroupCommitQueue&) = delete;
     GroupCommitQueue& operator=(const GroupCommitQueue&) = delete;
@@ -53,9 +60,12 @@ public:
 
 private:
     void Run();
+    void RunIdle();
 
     CommitGroup _commitGroup;
     std::size_t _maxGroup;
+    Idle _idle;
+    std::chrono::milliseconds _idleInterval;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Batch*> _queue;

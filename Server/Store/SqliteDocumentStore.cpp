@@ -81,6 +81,39 @@ StoredDocument ReadRow(const SqliteStatement& row, std::string path, int version
     return document;
 }
 
+// The newest version is never pruned (it is the current one of its document), so its seq is
+// the last one handed out by any connection.
+constexpr const char* LastSeqSql = "SELECT coalesce(max(seq), 0) FROM document_versions";
+
+// Versions swept per group at most, so a backlog left by a slow reader is worked off without one
+// long commit.
+constexpr std::int64_t SweepChunk = 4096;
+
+// The floor when no other store reads the file: every version may go once out of the depth.
+constexpr std::int64_t NoOtherReader = std::numeric_limits<std::int64_t>::max();
+
+// How often a store that writes reports what it has read.
+constexpr auto ReportInterval = std::chrono::seconds(1);
+
+// Moves only when another connection commits to the file; cheap (no file read).
+std::int64_t DataVersion(SqliteConnection& db) {
+    auto& pragma = db.Statement("PRAGMA data_version");
+    const std::int64_t version = pragma.Step() ? pragma.Int(0) : 0;
+    pragma.Reset();
+    return version;
+}
+
+// Rolls back the open transaction, if any, after a failure.
+void RollbackAfterFailure(SqliteConnection& db) {
+    if (sqlite3_get_autocommit(db.Handle()) == 0) {
+        try {
+            db.Execute("ROLLBACK");
+        } catch (const StoreError& error) {
+            spdlog::error("SQLite rollback failed: {}", error.what());
+        }
+    }
+}
+
 }  // namespace
 
 SqliteDocumentStore::SqliteDocumentStore(const std::string& file, SqliteStoreOptions options)
@@ -102,17 +135,47 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& file, SqliteStoreOpt
                          ? "PRAGMA synchronous = FULL"
                          : "PRAGMA synchronous = NORMAL");
     SqliteSchema::Migrate(*_writer);
-    auto& clock = _writer->Statement("SELECT last_micros FROM commit_clock WHERE id = 1");
-    if (clock.Step()) {
-        _clock.Observe(clock.Int(0));
+    // data_version first: a commit between the two reads is then in _published or moves
+    // data_version again, so the first poll cannot miss it.
+    _dataVersion = DataVersion(*_writer);
+    // Registered in the transaction that reads the last seq: no version after it goes unread.
+    _writer->Execute("BEGIN IMMEDIATE");
+    try {
+        auto& clock = _writer->Statement("SELECT last_micros FROM commit_clock WHERE id = 1");
+        if (clock.Step()) {
+            _clock.Observe(clock.Int(0));
+        }
+        clock.Reset();
+        auto& last = _writer->Statement(LastSeqSql);
+        if (last.Step()) {
+            _published = last.Int(0);
+        }
+        last.Reset();
+        _writer->Statement("INSERT INTO feed_readers (read_seq, seen_micros) VALUES (?1, ?2)")
+            .Bind(1, _published)
+            .Bind(2, SystemNowMicros())
+            .Run();
+        _readerId = sqlite3_last_insert_rowid(_writer->Handle());
+        _writer->Execute("COMMIT");
+    } catch (...) {
+        RollbackAfterFailure(*_writer);
+        throw;
     }
-    clock.Reset();
+    _reported = _published;
+    _lastReport = std::chrono::steady_clock::now();
     _queue = std::make_unique<GroupCommitQueue>([this](auto& group) { CommitGroup(group); },
-                                                _options.GroupCommit ? _options.MaxGroupBatches : 1);
+                                                _options.GroupCommit ? _options.MaxGroupBatches : 1,
+                                                [this] { PollOtherCommits(); }, _options.ChangePollInterval);
 }
 
 SqliteDocumentStore::~SqliteDocumentStore() {
     _queue->Stop();
+    try {
+        _writer->Statement("DELETE FROM feed_readers WHERE id = ?1").Bind(1, _readerId).Run();
+    } catch (const StoreError& error) {
+        // The others take it for gone once it times out.
+        spdlog::warn("change feed: cannot sign off: {}", error.what());
+    }
     Feed().Stop();
 }
 
@@ -183,10 +246,12 @@ std::vector<StoredDocument> SqliteDocumentStore::ReadCandidates(const QueryPlan&
 std::vector<ChangeEvent> SqliteDocumentStore::ReadVersionsFrom(const std::string& path,
                                                                std::int64_t fromVersion) {
     return WithReader([&](SqliteConnection& db) {
+        // Versions past the depth may still be kept for the feed; history shows the depth only.
         auto& select = db.Statement(
             "SELECT version, present, data, update_time FROM document_versions "
-            "WHERE path = ?1 AND version >= ?2 ORDER BY version");
-        select.Bind(1, path).Bind(2, fromVersion);
+            "WHERE path = ?1 AND version >= max(?2, (SELECT version FROM documents WHERE path = ?1) - ?3) "
+            "ORDER BY version");
+        select.Bind(1, path).Bind(2, fromVersion).Bind(3, static_cast<std::int64_t>(_options.HistoryDepth));
         std::vector<ChangeEvent> events;
         while (select.Step()) {
             events.push_back(ReadRow(select, path, 0));
@@ -211,7 +276,7 @@ StoredDocument SqliteDocumentStore::ReadCurrent(const std::string& path, bool wi
     return current;
 }
 
-void SqliteDocumentStore::Persist(const DocumentWrite& write) {
+void SqliteDocumentStore::Persist(const DocumentWrite& write, std::int64_t seq) {
     auto& db = *_writer;
     const auto& next = write.Next;
     const auto path = DocumentPath::Parse(next.Path);
@@ -231,49 +296,179 @@ void SqliteDocumentStore::Persist(const DocumentWrite& write) {
     upsert.Bind(7, commitTime).Run();
 
     auto& version = db.Statement(
-        "INSERT INTO document_versions (path, version, present, data, update_time) VALUES (?1, ?2, ?3, ?4, "
-        "?5)");
-    version.Bind(1, next.Path).Bind(2, next.Version).Bind(3, present);
-    next.Exists ? version.Bind(4, write.DataText) : version.BindNull(4);
-    version.Bind(5, commitTime).Run();
+        "INSERT INTO document_versions (seq, path, version, present, data, update_time) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    version.Bind(1, seq).Bind(2, next.Path).Bind(3, next.Version).Bind(4, present);
+    next.Exists ? version.Bind(5, write.DataText) : version.BindNull(5);
+    version.Bind(6, commitTime).Run();
 
+    // The version that just fell out of the depth goes now if every store has read it; otherwise
+    // the sweep takes it once they have.
     if (next.Version > _options.HistoryDepth + 1) {
-        db.Statement("DELETE FROM document_versions WHERE path = ?1 AND version <= ?2")
+        db.Statement("DELETE FROM document_versions WHERE path = ?1 AND version = ?2 AND seq <= ?3")
             .Bind(1, next.Path)
             .Bind(2, next.Version - _options.HistoryDepth - 1)
+            .Bind(3, _floor)
             .Run();
     }
 }
 
 void SqliteDocumentStore::ApplyBatch(const std::vector<WriteOp>& ops, const std::string& commitTime,
-                                     std::vector<WriteResult>& results, std::vector<ChangeEvent>& events) {
+                                     std::int64_t& seq, std::vector<WriteResult>& results,
+                                     std::vector<ChangeEvent>& events) {
     for (const auto& op : ops) {
         // Only an update needs the old data; the rest skip parsing it.
         const auto current = ReadCurrent(op.Path, op.Type == WriteOp::Kind::Update);
         auto write = DocumentWrite::Plan(current, op, commitTime);
         results.push_back({op.Path, write.Next.Version, commitTime});
         if (write.Changed) {
-            Persist(write);
+            Persist(write, ++seq);
             events.push_back(std::move(write.Next));
         }
     }
 }
 
+std::int64_t SqliteDocumentStore::ReadVersionsAfter(std::int64_t after, std::vector<ChangeEvent>& events) {
+    auto& select = _writer->Statement(
+        "SELECT seq, path, version, present, data, update_time FROM document_versions WHERE seq > ?1 "
+        "ORDER BY seq");
+    select.Bind(1, after);
+    std::int64_t last = after;
+    try {
+        while (select.Step()) {
+            const std::int64_t seq = select.Int(0);
+            if (seq != last + 1) {
+                spdlog::error("change feed: changes {} to {} were pruned before they were read", last + 1,
+                              seq - 1);
+            }
+            last = seq;
+            events.push_back(ReadRow(select, select.Text(1), 2));
+        }
+    } catch (...) {
+        // Ends the read transaction the statement holds.
+        select.Reset();
+        throw;
+    }
+    select.Reset();
+    return last;
+}
+
+void SqliteDocumentStore::PollOtherCommits() {
+    auto& db = *_writer;
+    try {
+        const auto version = DataVersion(db);
+        if (version != _dataVersion) {
+            std::vector<ChangeEvent> events;
+            // One statement, one snapshot: no change of it can come again or be passed over.
+            _published = ReadVersionsAfter(_published, events);
+            _dataVersion = version;
+            Feed().Publish(std::move(events));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = now - _lastReport;
+        if ((_reported < _published && since >= ReportInterval) || since >= _options.ReaderTimeout / 3) {
+            db.Execute("BEGIN IMMEDIATE");
+            try {
+                ReportRead(_published);
+                db.Execute("COMMIT");
+            } catch (...) {
+                RollbackAfterFailure(db);
+                throw;
+            }
+            _lastReport = now;
+            _reported = _published;
+        }
+        if (_pollFailing) {
+            spdlog::info("change feed: following the file again");
+            _pollFailing = false;
+        }
+    } catch (const StoreError& error) {
+        // Retried at the next poll: nothing moved.
+        if (!_pollFailing) {
+            spdlog::warn("change feed: cannot follow the file ({}); retrying", error.what());
+            _pollFailing = true;
+        }
+    }
+}
+
+std::int64_t SqliteDocumentStore::ReaderTimeoutMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(_options.ReaderTimeout).count();
+}
+
+void SqliteDocumentStore::ReportRead(std::int64_t readSeq) {
+    const auto now = SystemNowMicros();
+    // An upsert: others may have taken this store for gone and dropped its row.
+    _writer
+        ->Statement(
+            "INSERT INTO feed_readers (id, read_seq, seen_micros) VALUES (?1, ?2, ?3) ON CONFLICT (id) DO "
+            "UPDATE SET read_seq = excluded.read_seq, seen_micros = excluded.seen_micros")
+        .Bind(1, _readerId)
+        .Bind(2, readSeq)
+        .Bind(3, now)
+        .Run();
+    _writer->Statement("DELETE FROM feed_readers WHERE seen_micros < ?1")
+        .Bind(1, now - ReaderTimeoutMicros())
+        .Run();
+}
+
+void SqliteDocumentStore::SweepVersions(std::int64_t upTo) {
+    const std::int64_t end = std::min(upTo, _swept + SweepChunk);
+    if (end <= _swept) {
+        return;
+    }
+    _writer
+        ->Statement(
+            "DELETE FROM document_versions WHERE seq > ?1 AND seq <= ?2 AND "
+            "version < (SELECT d.version FROM documents d WHERE d.path = document_versions.path) - ?3")
+        .Bind(1, _swept)
+        .Bind(2, end)
+        .Bind(3, static_cast<std::int64_t>(_options.HistoryDepth))
+        .Run();
+    _swept = end;
+}
+
 void SqliteDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& group) {
     auto& db = *_writer;
     std::vector<ChangeEvent> events;
+    std::int64_t seq = 0;
+    const auto now = std::chrono::steady_clock::now();
+    const bool report = now - _lastReport >= ReportInterval;
     db.Execute("BEGIN IMMEDIATE");
     try {
+        // One statement for what a group needs to know of the others: it runs for every group.
+        auto& state = db.Statement(
+            "SELECT last_micros, swept_seq, (SELECT coalesce(max(seq), 0) FROM document_versions), "
+            "(SELECT min(read_seq) FROM feed_readers WHERE id <> ?1 AND seen_micros >= ?2) "
+            "FROM commit_clock WHERE id = 1");
+        state.Bind(1, _readerId).Bind(2, SystemNowMicros() - ReaderTimeoutMicros());
+        if (!state.Step()) {
+            throw StoreError(StoreErrorCode::Internal, "the commit clock row is missing");
+        }
+        // Other processes' commit times too: a document's update times never go back.
+        _clock.Observe(state.Int(0));
+        _swept = state.Int(1);
+        seq = state.Int(2);
+        // A store back after timing out has lost what went meanwhile; it holds back nothing older.
+        _floor = state.IsNull(3) ? NoOtherReader : std::max(state.Int(3), _swept);
+        state.Reset();
+        // What other connections committed since the last look precedes this group in every
+        // path's order, so it goes out first.
+        if (seq > _published) {
+            ReadVersionsAfter(_published, events);
+        }
+        const bool sweptAll = _swept == seq;
         for (auto* batch : group) {
             const auto commitTime = FormatTimestamp(_clock.Next());
+            const std::int64_t batchStart = seq;
             std::vector<ChangeEvent> batchEvents;
             db.Execute("SAVEPOINT batch");
             try {
-                ApplyBatch(*batch->Ops, commitTime, batch->Results, batchEvents);
+                ApplyBatch(*batch->Ops, commitTime, seq, batch->Results, batchEvents);
             } catch (const StoreError&) {
                 // This batch alone fails; the group goes on.
                 db.Execute("ROLLBACK TO batch");
                 db.Execute("RELEASE batch");
+                seq = batchStart;
                 batch->Results.clear();
                 batch->Error = std::current_exception();
                 continue;
@@ -281,17 +476,28 @@ void SqliteDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& gro
             db.Execute("RELEASE batch");
             std::move(batchEvents.begin(), batchEvents.end(), std::back_inserter(events));
         }
-        db.Statement("UPDATE commit_clock SET last_micros = ?1 WHERE id = 1").Bind(1, _clock.Last()).Run();
+        if (_floor == NoOtherReader && sweptAll) {
+            // Every version that fell out of the depth went at once: nothing to look through.
+            _swept = seq;
+        } else {
+            SweepVersions(std::min(_floor, seq));
+        }
+        if (report) {
+            ReportRead(seq);
+        }
+        db.Statement("UPDATE commit_clock SET last_micros = ?1, swept_seq = ?2 WHERE id = 1")
+            .Bind(1, _clock.Last())
+            .Bind(2, _swept)
+            .Run();
         db.Execute("COMMIT");
     } catch (...) {
-        if (sqlite3_get_autocommit(db.Handle()) == 0) {
-            try {
-                db.Execute("ROLLBACK");
-            } catch (const StoreError& error) {
-                spdlog::error("SQLite rollback failed: {}", error.what());
-            }
-        }
+        RollbackAfterFailure(db);
         throw;
+    }
+    _published = seq;
+    if (report) {
+        _lastReport = now;
+        _reported = seq;
     }
     Feed().Publish(std::move(events));
 }

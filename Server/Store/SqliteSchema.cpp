@@ -41,6 +41,34 @@ const std::vector<StoreMigration>& SqliteSchema::Migrations() {
                 PRIMARY KEY (path, version)
             );
         )sql"},
+        {"20261223113000_sequence_document_versions", R"sql(
+            -- Each version gets a number in commit order across all connections (the old
+            -- rowids already run in that order): the change feed reads the versions after the
+            -- last one it saw, so a store sees what other processes commit.
+            CREATE TABLE document_versions_by_seq (
+                seq INTEGER PRIMARY KEY,
+                path TEXT NOT NULL,
+                version INTEGER NOT NULL,
+                present INTEGER NOT NULL,
+                data TEXT,
+                update_time TEXT NOT NULL,
+                UNIQUE (path, version)
+            );
+            INSERT INTO document_versions_by_seq (seq, path, version, present, data, update_time)
+                SELECT rowid, path, version, present, data, update_time FROM document_versions ORDER BY rowid;
+            DROP TABLE document_versions;
+            ALTER TABLE document_versions_by_seq RENAME TO document_versions;
+            -- Every open store, with the last seq its feed has read (as of seen_micros). A version
+            -- past the history depth stays until every live store has read it; versions up to
+            -- swept_seq hold none that could go.
+            CREATE TABLE feed_readers (
+                id INTEGER PRIMARY KEY,
+                read_seq INTEGER NOT NULL,
+                seen_micros INTEGER NOT NULL
+            );
+            ALTER TABLE commit_clock ADD COLUMN swept_seq INTEGER NOT NULL DEFAULT 0;
+            UPDATE commit_clock SET swept_seq = (SELECT coalesce(max(seq), 0) FROM document_versions);
+        )sql"},
     };
     return migrations;
 }

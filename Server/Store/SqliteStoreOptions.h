@@ -1,5 +1,7 @@
 #pragma once
-// How a SqliteDocumentStore commits and how much history it keeps.
+// How a SqliteDocumentStore commits, how much history it keeps and how it follows the commits of
+// other processes on its file.
+#include <chrono>
 #include <cstddef>
 
 namespace Whitmoor::Server::Store {
@@ -15,6 +17,13 @@ struct SqliteStoreOptions {
     std::size_t MaxGroupBatches = 256;
     // Versions kept per document for History (at least 64).
     int HistoryDepth = 64;
+    // While no write comes, the writer looks this often for commits of other connections (an
+    // admin command, another process); while writes come, each of its commits takes them in first.
+    std::chrono::milliseconds ChangePollInterval{50};
+    // Versions past the history depth stay until every open store on the file has read them. A
+    // store that has not reported for this long (it reports every second while it writes, every
+    // third of this while idle) is taken for gone, so a crashed process holds nothing for long.
+    std::chrono::seconds ReaderTimeout{30};
     std::size_t IdleReadConnections = 8;
 };
 

@@ -145,9 +145,6 @@ TEST_P(Process, AdminCommandsWorkOnTheStoreAndReachTheServer) {
     EXPECT_EQ(reports.first, 0);
     EXPECT_EQ(Json::parse(reports.second.substr(0, reports.second.find('\n')))["message"], "boom");
 
-    if (GetParam() == "sqlite") {
-        GTEST_SKIP() << "the SQLite store's change feed does not yet carry commits of other processes";
-    }
     auto listener = std::make_unique<TestListenClient>(server.Port(), user.Token);
     listener->Listen(1, "news/n1");
     ASSERT_TRUE(listener->NextOp("snapshot"));

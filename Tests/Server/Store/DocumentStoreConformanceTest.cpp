@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -534,6 +535,80 @@ TYPED_TEST(DocumentStoreConformance, FeedsEveryCommitInOrderUnderConcurrentWrite
     }
     for (const auto& [path, version] : lastVersion) {
         EXPECT_EQ(store.Get(path).Version, version) << path;
+    }
+}
+
+// The second store object stands in for another process on the same file or database.
+TYPED_TEST(DocumentStoreConformance, FeedsTheCommitsOfAnotherStoreInOrderOnceEach) {
+    auto& mine = this->Store();
+    auto other = this->Env().Open();
+    ChangeCollector seenByMine(mine);
+    ChangeCollector seenByOther(*other);
+    std::mutex writtenMutex;
+    std::map<std::pair<std::string, std::int64_t>, Json> written;  // what each version must hold
+    const auto write = [&](IDocumentStore& store, const WriteOp& op) {
+        const auto result = store.Write(op);
+        std::lock_guard lock(writtenMutex);
+        const bool remove = op.Type == WriteOp::Kind::Delete;
+        if (!(remove && written.count({op.Path, result.Version}) > 0)) {  // deleting nothing changes nothing
+            written[{op.Path, result.Version}] = remove ? Json() : op.Data;
+        }
+        return result;
+    };
+    const auto arrives = [](ChangeCollector& collector, const std::string& path, std::int64_t version) {
+        const auto seen = [&](const std::vector<ChangeEvent>& events) {
+            return std::any_of(events.begin(), events.end(),
+                               [&](const auto& e) { return e.Path == path && e.Version == version; });
+        };
+        return seen(collector.WaitFor(seen));
+    };
+
+    // Only the other store writes while this one has nothing to commit.
+    write(*other, SetOp("shared/s0", Json{{"by", "other"}}));
+    write(*other, DeleteOp("shared/s0"));
+    ASSERT_TRUE(arrives(seenByMine, "shared/s0", 2));
+
+    // Both write the same documents at once, so each commits between the other's commits.
+    constexpr int Writers = 6;
+    constexpr int WritesEach = 30;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Writers; ++w) {
+        threads.emplace_back([&, w] {
+            IDocumentStore& store = w % 2 == 0 ? mine : *other;
+            for (int i = 0; i < WritesEach; ++i) {
+                const std::string path =
+                    i % 4 == 0 ? "own/w" + std::to_string(w) : "shared/s" + std::to_string(i % 2);
+                write(store, i % 7 == 6 ? DeleteOp(path) : SetOp(path, Json{{"writer", w}, {"i", i}}));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // Written last by each store in turn: once both feeds carry it, they carry everything before.
+    write(*other, SetOp("end/mark", Json::object()));
+    ASSERT_TRUE(arrives(seenByMine, "end/mark", 1));
+    write(mine, SetOp("end/mark", Json::object()));
+    ASSERT_TRUE(arrives(seenByOther, "end/mark", 2));
+    ASSERT_TRUE(arrives(seenByMine, "end/mark", 2));
+
+    for (auto* collector : {&seenByMine, &seenByOther}) {
+        SCOPED_TRACE(collector == &seenByMine ? "seen by the first store" : "seen by the other store");
+        const auto events = collector->Events();
+        EXPECT_EQ(events.size(), written.size());
+        std::map<std::string, std::int64_t> lastVersion;
+        for (const auto& event : events) {
+            EXPECT_EQ(event.Version, lastVersion[event.Path] + 1)
+                << event.Path << ": skipped, repeated or out of order";
+            lastVersion[event.Path] = event.Version;
+            const auto found = written.find({event.Path, event.Version});
+            ASSERT_NE(found, written.end()) << event.Path << " v" << event.Version;
+            EXPECT_EQ(event.Exists, !found->second.is_null());
+            EXPECT_EQ(event.Data.dump(), found->second.dump());
+        }
+        for (const auto& [path, version] : lastVersion) {
+            EXPECT_EQ(mine.Get(path).Version, version) << path;
+        }
     }
 }
 

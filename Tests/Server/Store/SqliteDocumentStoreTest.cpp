@@ -1,11 +1,15 @@
 // What the SQLite store adds to the shared behaviour: one file that keeps everything across
-// restarts, and its schema migrations.
+// restarts, its schema migrations, and versions kept until every store on the file has read them.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
 
 #include "Server/Store/SqliteConnection.h"
 #include "Server/Store/SqliteDocumentStore.h"
 #include "Server/Store/SqliteSchema.h"
 #include "Server/Store/StoreMigration.h"
+#include "Server/Store/Timestamp.h"
 #include "Tests/Server/Store/StoreTestSupport.h"
 
 namespace Whitmoor::Server::Store::Testing {
@@ -91,6 +95,111 @@ TEST(SqliteDocumentStore, RefusesADatabaseMigratedByANewerServer) {
     } catch (const StoreError& error) {
         EXPECT_EQ(error.Code, StoreErrorCode::Unavailable);
     }
+}
+
+// A version past the history depth goes once every other open store has read it; History shows
+// the depth either way. The other store is a row in feed_readers here, so it never reads on.
+TEST(SqliteDocumentStore, PrunesVersionsPastTheDepthOnceEveryStoreHasReadThem) {
+    struct Case {
+        const char* Name;
+        std::optional<std::chrono::seconds> OtherSeenAgo;  // nullopt: no other store
+        std::int64_t KeptWhileItIsThere;
+    };
+    const Case cases[] = {
+        {"alone, each goes as it falls out of the depth", std::nullopt, 65},
+        {"another store that has read none of them holds them", std::chrono::seconds(0), 100},
+        {"another store silent past the timeout holds nothing", std::chrono::seconds(60), 65},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SqliteGroupCommitEnvironment environment;
+        auto store = environment.Open();
+        SqliteConnection db(environment.File().string());
+        if (c.OtherSeenAgo) {
+            const auto ago = std::chrono::duration_cast<std::chrono::microseconds>(*c.OtherSeenAgo).count();
+            db.Statement("INSERT INTO feed_readers (read_seq, seen_micros) VALUES (0, ?1)")
+                .Bind(1, SystemNowMicros() - ago)
+                .Run();
+        }
+        const auto kept = [&] {
+            auto& count = db.Statement("SELECT count(*) FROM document_versions WHERE path = 'matches/m'");
+            const std::int64_t n = count.Step() ? count.Int(0) : -1;
+            count.Reset();
+            return n;
+        };
+        for (int i = 1; i <= 100; ++i) {
+            store->Write(SetOp("matches/m", Json{{"n", i}}));
+        }
+        EXPECT_EQ(kept(), c.KeptWhileItIsThere);
+        const auto history = store->History("matches/m", 36);
+        ASSERT_TRUE(history.has_value());
+        EXPECT_EQ(history->size(), 64u);
+        EXPECT_FALSE(store->History("matches/m", 35).has_value());
+
+        // Once it is gone, what it held back goes with the next commit.
+        db.Execute("DELETE FROM feed_readers WHERE read_seq = 0");
+        store->Write(SetOp("matches/m", Json{{"n", 101}}));
+        EXPECT_EQ(kept(), 65);
+        EXPECT_EQ(store->History("matches/m", 37)->size(), 64u);
+        EXPECT_FALSE(store->History("matches/m", 36).has_value());
+    }
+}
+
+TEST(SqliteDocumentStore, CommitsAfterTheLatestTimeAnyConnectionHandedOut) {
+    SqliteGroupCommitEnvironment environment;
+    auto store = environment.Open();
+    store->Write(SetOp("matches/m", Json::object()));
+    // Another process, its clock an hour ahead, committed since this store opened.
+    const TimestampMicros ahead = SystemNowMicros() + TimestampMicros{3'600'000'000};
+    SqliteConnection(environment.File().string())
+        .Statement("UPDATE commit_clock SET last_micros = ?1")
+        .Bind(1, ahead)
+        .Run();
+    EXPECT_GT(store->Write(SetOp("matches/m", Json::object())).UpdateTime, FormatTimestamp(ahead));
+}
+
+TEST(SqliteDocumentStore, UpgradesAFileOfTheEarlierSchemaAndFeedsItsChanges) {
+    SqliteGroupCommitEnvironment environment;
+    // Its last commit time lies ahead of the wall clock: later commits must still come after it.
+    const TimestampMicros ahead = SystemNowMicros() + TimestampMicros{3'600'000'000};
+    {
+        SqliteConnection db(environment.File().string());
+        db.Execute("CREATE TABLE schema_migrations (name TEXT PRIMARY KEY, applied_at TEXT NOT NULL)");
+        for (const auto& migration : SqliteSchema::Migrations()) {
+            if (migration.Name < "20261223113000") {
+                db.Execute(migration.Sql);
+                db.Statement("INSERT INTO schema_migrations (name, applied_at) VALUES (?1, 'x')")
+                    .Bind(1, migration.Name)
+                    .Run();
+            }
+        }
+        db.Execute(
+            "INSERT INTO documents (path, collection, id, version, present, data, update_time) "
+            "VALUES ('matches/m', 'matches', 'm', 2, 1, '{\"n\":0}', '" +
+            FormatTimestamp(ahead) + "')");
+        for (int version = 1; version <= 2; ++version) {
+            db.Statement(
+                  "INSERT INTO document_versions (path, version, present, data, update_time) "
+                  "VALUES ('matches/m', ?1, 1, '{\"n\":0}', ?2)")
+                .Bind(1, std::int64_t{version})
+                .Bind(2, FormatTimestamp(ahead - 2 + version))
+                .Run();
+        }
+        db.Statement("UPDATE commit_clock SET last_micros = ?1").Bind(1, ahead).Run();
+    }
+    auto first = environment.Open();
+    auto second = environment.Open();
+    ChangeCollector collector(*first);
+    EXPECT_EQ(second->Write(SetOp("matches/m", Json{{"n", 3}})).Version, 3);
+    const auto events = collector.WaitForCount(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Version, 3);
+    EXPECT_EQ(events[0].Data, (Json{{"n", 3}}));
+    EXPECT_GT(events[0].UpdateTime, FormatTimestamp(ahead));
+    const auto history = first->History("matches/m", 0);
+    ASSERT_TRUE(history.has_value()) << "the versions written before the upgrade are kept";
+    ASSERT_EQ(history->size(), 3u);
+    EXPECT_EQ(history->front().UpdateTime, FormatTimestamp(ahead - 1));
 }
 
 TEST(OpenDocumentStore, ChoosesTheStoreByItsUrl) {
