@@ -1,6 +1,7 @@
 // Durable write throughput with many concurrent writers, side by side: SQLite with
-// synchronous=FULL and group commit, SQLite with synchronous=NORMAL and one commit per write, and
-// PostgreSQL (with and without NOTIFY) when a connection string is given.
+// synchronous=FULL and group commit, SQLite with synchronous=NORMAL and one commit per write,
+// SQLite with a second store open on the file (another process), and PostgreSQL (with and without
+// NOTIFY) when a connection string is given.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <pqxx/pqxx>
@@ -78,7 +79,7 @@ Figures Measure(const std::vector<IDocumentStore*>& stores, int writers, std::ch
 }
 
 // Time from a write returning on one instance to its change arriving at another, one write at
-// a time: what NOTIFY buys over polling alone.
+// a time: what NOTIFY buys over polling alone, and how soon a SQLite store sees another's write.
 Figures MeasureFeedLatency(IDocumentStore& writer, IDocumentStore& reader, int writes) {
     std::mutex mutex;
     std::condition_variable arrived;
@@ -155,6 +156,18 @@ int main(int argc, char** argv) {
     Report("sqlite synchronous=FULL, commit per write", fullEach);
     fmt::print("FULL+group / NORMAL+per-write: {:.2f}\n",
                normalEach.WritesPerSecond > 0 ? fullGroup.WritesPerSecond / normalEach.WritesPerSecond : 0.0);
+    {
+        // Old versions then wait until the other store has read them, and are swept later.
+        const auto file = (runFolder / "two-stores.db").string();
+        SqliteDocumentStore store(file);
+        SqliteDocumentStore other(file);
+        Report("sqlite FULL, group commit, 2nd store open", Measure({&store}, writers, duration));
+        const auto latency = MeasureFeedLatency(store, other, 100);
+        fmt::print(
+            "  the other store sees a write after         p50 {:>7.2f} ms   p99 {:>7.2f} ms (polling every "
+            "{} ms)\n",
+            latency.P50Millis, latency.P99Millis, SqliteStoreOptions().ChangePollInterval.count());
+    }
     std::filesystem::remove_all(runFolder);
 
     if (postgres.empty()) {
