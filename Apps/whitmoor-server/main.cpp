@@ -14,6 +14,7 @@
 #include "Server/Core/RemoteParameters.h"
 #include "Server/Core/ServerConfig.h"
 #include "Server/Core/StorageFolder.h"
+#include "Server/Game/GameModule.h"
 
 using namespace Whitmoor::Server;
 
@@ -49,10 +50,14 @@ Core::ServerConfig BuildConfig(const CommandLine& line) {
 
 int Serve(const Core::ServerConfig& config) {
     Api::WhitmoorServer server(config);
+    // Registers the game's functions and access rules, so it must exist before the server starts.
+    Game::GameModule game(server);
     server.Start();
+    game.Start();
     // Tests and scripts read this line to learn the port.
     std::cout << "listening on " << server.LocalUrl() << std::endl;
     server.RunUntilStopped();
+    game.Stop();
     spdlog::info("Stopped");
     return 0;
 }

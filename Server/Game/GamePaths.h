@@ -1,0 +1,51 @@
+#pragma once
+// The document paths the game reads and writes. Collections whose names start with "_" are the
+// server's own bookkeeping, never reachable by clients.
+#include <string>
+
+namespace Whitmoor::Server::Game {
+
+struct GamePaths {
+    static constexpr const char* Matches = "matches";
+    static constexpr const char* ConnectionStatus = "connectionStatus";
+    static constexpr const char* ClientStatus = "clientStatus";
+    static constexpr const char* EmotionChats = "emotionChats";
+    static constexpr const char* Players = "players";
+    static constexpr const char* News = "news";
+    static constexpr const char* Rankings = "rankings";
+    // One document per match that is not over yet: what the background loops supervise.
+    static constexpr const char* LiveMatches = "_gameLiveMatches";
+    // One document per open room, keyed by the room id, so room ids stay unique among open rooms.
+    static constexpr const char* Rooms = "_gameRooms";
+    // One document per ticket pool that has ever held a ticket.
+    static constexpr const char* TicketPools = "_gameTicketPools";
+    // Where each player's current ticket is, so a new ticket replaces it in any pool.
+    static constexpr const char* TicketOwners = "_gameTicketOwners";
+
+    static std::string Match(const std::string& id) { return std::string(Matches) + "/" + id; }
+    static std::string Connection(const std::string& id) { return std::string(ConnectionStatus) + "/" + id; }
+    static std::string Client(const std::string& id) { return std::string(ClientStatus) + "/" + id; }
+    static std::string Emotions(const std::string& id) { return std::string(EmotionChats) + "/" + id; }
+    static std::string Player(const std::string& id) { return std::string(Players) + "/" + id; }
+    static std::string Live(const std::string& id) { return std::string(LiveMatches) + "/" + id; }
+    static std::string Room(const std::string& roomId) { return std::string(Rooms) + "/" + roomId; }
+    static std::string Pool(const std::string& poolId) { return std::string(TicketPools) + "/" + poolId; }
+    static std::string TicketOwner(const std::string& playerId) {
+        return std::string(TicketOwners) + "/" + playerId;
+    }
+    static std::string Tickets(const std::string& poolId) {
+        return "matchTicketPools/" + poolId + "/matchTickets";
+    }
+    static std::string Ticket(const std::string& poolId, const std::string& playerId) {
+        return Tickets(poolId) + "/" + playerId;
+    }
+    static std::string Records(int season, const std::string& type) {
+        return "recordSeasons/" + std::to_string(season) + "/recordTypes/" + type + "/records";
+    }
+    static std::string Record(int season, const std::string& type, const std::string& playerId) {
+        return Records(season, type) + "/" + playerId;
+    }
+    static std::string Ranking(const std::string& id) { return std::string(Rankings) + "/" + id; }
+};
+
+}  // namespace Whitmoor::Server::Game

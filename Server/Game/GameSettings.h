@@ -1,0 +1,69 @@
+#pragma once
+// Every tunable of the game's server logic, with the values the game is balanced for. The clock
+// and the random source are injectable so tests can drive deadlines and draws exactly.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Scripts/Common/Random/IRandomSource.h"
+#include "Server/Game/IClock.h"
+
+namespace Whitmoor::Server::Game {
+
+struct GameSettings {
+    // Null: the system clock.
+    std::shared_ptr<const IClock> Clock;
+    // Makes the generator of one decision (identities, seats, map, room id). Null: a fresh
+    // generator seeded from the operating system's random source, so draws cannot be predicted.
+    std::function<std::unique_ptr<Scripts::Common::Random::IRandomSource>()> MakeRandom;
+
+    // How often the background loops run, and on how many threads a pass commits its independent
+    // decisions (matches of the matchmaker, live matches of the presence and vote loops).
+    std::chrono::milliseconds LoopInterval{1000};
+    std::size_t LoopThreads = 8;
+
+    // Matchmaking: six players group at once; five once the oldest has waited this long; four after
+    // the second.
+    std::chrono::seconds FivePlayersAfter{20};
+    std::chrono::seconds FourPlayersAfter{40};
+    // Players group only with others whose rating (detective plus Jack rank points) lies within
+    // this window of the oldest waiting player's; the window widens the longer that player waits.
+    int RatingWindowBase = 200;
+    int RatingWindowPerSecond = 20;
+    // A ticket that already holds a match is deleted this long after it was matched.
+    std::chrono::seconds MatchedTicketLifetime{600};
+
+    // Time limits written into new matches, in seconds. Room matches take the provisional-vote
+    // limit from the room's rule.
+    int TimeLimitInvestigation = 30;
+    int TimeLimitCrime = 30;
+    int TimeLimitProvisionalVote = 15;
+    int TimeLimitFinalVote = 30;
+
+    // Presence.
+    std::chrono::seconds UnstableAfter{12};
+    std::chrono::seconds DisconnectedAfter{30};
+    // The final vote closes this long after its time limit has passed.
+    std::chrono::seconds FinalVoteGrace{10};
+    // A live match nobody has sent a heartbeat to for this long is ended and marked invalid.
+    std::chrono::seconds AbandonedAfter{600};
+    // A room with no join for this long closes; its unstarted match is marked invalid.
+    std::chrono::seconds RoomIdleAfter{1800};
+
+    // Longest emotion-chat list a player may write.
+    std::size_t MaxEmotionMessages = 200;
+    // Players on each ranking board.
+    std::size_t RankingSize = 100;
+
+    // Which instance runs the background loops. Auto: a PostgreSQL advisory lock when the store is
+    // PostgreSQL, always this instance with SQLite. Always: this instance, whatever the store
+    // (several such instances still write each decision once, since every write is conditional).
+    enum class LeaderMode { Auto, Always };
+    LeaderMode Leader = LeaderMode::Auto;
+    // The PostgreSQL connection that holds the advisory lock. Empty: the server's store URL.
+    std::string LockConnection;
+};
+
+}  // namespace Whitmoor::Server::Game

@@ -1,0 +1,164 @@
+#include "Server/Game/Matchmaker.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Server/Core/SecureRandom.h"
+#include "Server/Game/GamePaths.h"
+#include "Server/Game/GameTime.h"
+#include "Server/Game/MatchFactory.h"
+#include "Server/Game/MatchGrouping.h"
+#include "Server/Game/ParallelPass.h"
+
+namespace Whitmoor::Server::Game {
+
+using Store::StoreError;
+using Store::StoreErrorCode;
+using Store::WriteOp;
+
+namespace {
+
+struct Waiting {
+    Store::StoredDocument Document;
+    TimePoint CreatedAt;
+    int Rating = 0;
+};
+
+int IntField(const Json& data, const char* key) {
+    const auto it = data.find(key);
+    return it != data.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+}  // namespace
+
+std::size_t Matchmaker::Run() {
+    auto& store = _context.Store();
+    std::size_t made = 0;
+    for (const auto& pool : store.RunQuery(Store::Query{GamePaths::TicketPools, {}, {}, std::nullopt})) {
+        const std::string poolId = pool.Data.value("poolId", "");
+        if (poolId.empty()) {
+            continue;
+        }
+        try {
+            made += RunPool(poolId);
+        } catch (const std::exception& e) {
+            spdlog::warn("Matchmaking in pool {} failed: {}", poolId, e.what());
+        }
+    }
+    return made;
+}
+
+std::size_t Matchmaker::RunPool(const std::string& poolId) {
+    auto& store = _context.Store();
+    const auto& settings = _context.Settings();
+    const TimePoint now = _context.Now();
+    std::vector<Waiting> waiting;
+    for (auto& document : store.RunQuery(
+             Store::Query{GamePaths::Tickets(poolId), {{"doneMatchMaking", false}}, {}, std::nullopt})) {
+        Waiting entry;
+        entry.CreatedAt = GameTime::Parse(document.Data.value("createdAt", Json())).value_or(now);
+        entry.Rating =
+            IntField(document.Data, "detectiveRankPoint") + IntField(document.Data, "jackRankPoint");
+        entry.Document = std::move(document);
+        waiting.push_back(std::move(entry));
+    }
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const Waiting& a, const Waiting& b) { return a.CreatedAt < b.CreatedAt; });
+
+    std::vector<MatchGrouping::Candidate> candidates;
+    for (const auto& entry : waiting) {
+        candidates.push_back(MatchGrouping::Candidate{entry.Rating, now - entry.CreatedAt});
+    }
+    const MatchGrouping::Rules rules{settings.FivePlayersAfter, settings.FourPlayersAfter,
+                                     settings.RatingWindowBase, settings.RatingWindowPerSecond};
+    std::vector<std::vector<WriteOp>> batches;
+    for (const auto& group : MatchGrouping::Group(candidates, rules)) {
+        std::vector<SeatRequest> seats;
+        int season = 0;
+        for (auto index : group) {
+            const Json& ticket = waiting[index].Document.Data;
+            seats.push_back(SeatRequest{ticket.value("playerId", ""), ticket.value("playerName", ""),
+                                        ticket.value("isUsedJackTicket", false), false});
+            season = IntField(ticket, "season");
+        }
+        const std::string nowText = GameTime::Format(now);
+        MatchPlan plan;
+        plan.Id = Core::SecureRandom::Hex(16);
+        plan.Type = "Rank";
+        plan.Season = season;
+        plan.Limits = MatchTimeLimits{settings.TimeLimitInvestigation, settings.TimeLimitCrime,
+                                      settings.TimeLimitProvisionalVote, settings.TimeLimitFinalVote};
+        plan.Now = nowText;
+        auto random = _context.MakeRandom();
+        const auto match = MatchFactory::MakeMatch(plan, seats, *random);
+
+        std::vector<WriteOp> ops{
+            WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id),
+                    Scripts::Match::Entities::ToDocument(match), std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Connection(match.Id),
+                    MatchFactory::MakeConnectionStatus(match), std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Client(match.Id),
+                    MatchFactory::MakeClientStatus(match, nowText), std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Emotions(match.Id),
+                    MatchFactory::MakeEmotionChat(match, nowText), std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Live(match.Id),
+                    Json{{"matchId", match.Id}, {"type", match.Type}, {"roomId", ""}, {"createdAt", nowText}},
+                    std::nullopt}};
+        for (auto index : group) {
+            const auto& ticket = waiting[index].Document;
+            ops.push_back(
+                WriteOp{WriteOp::Kind::Update, ticket.Path,
+                        Json{{"matchId", match.Id}, {"doneMatchMaking", true}, {"updatedAt", nowText}},
+                        ticket.Version});
+        }
+        batches.push_back(std::move(ops));
+    }
+    // The groups share no ticket, so their commits may go at once.
+    std::atomic<std::size_t> made{0};
+    ParallelPass::Run(batches.size(), settings.LoopThreads, [&](std::size_t i) {
+        try {
+            store.Commit(batches[i]);
+            ++made;
+        } catch (const StoreError& e) {
+            // A ticket changed or went away since it was read: the next pass groups afresh.
+            if (e.Code != StoreErrorCode::FailedPrecondition && e.Code != StoreErrorCode::NotFound &&
+                e.Code != StoreErrorCode::AlreadyExists) {
+                spdlog::warn("Making a match in pool {} failed: {}", poolId, e.what());
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("Making a match in pool {} failed: {}", poolId, e.what());
+        }
+    });
+    return made;
+}
+
+void Matchmaker::ExpireMatchedTickets() {
+    auto& store = _context.Store();
+    const TimePoint now = _context.Now();
+    for (const auto& pool : store.RunQuery(Store::Query{GamePaths::TicketPools, {}, {}, std::nullopt})) {
+        const std::string poolId = pool.Data.value("poolId", "");
+        if (poolId.empty()) {
+            continue;
+        }
+        for (const auto& ticket : store.RunQuery(
+                 Store::Query{GamePaths::Tickets(poolId), {{"doneMatchMaking", true}}, {}, std::nullopt})) {
+            const auto matchedAt = GameTime::Parse(ticket.Data.value("updatedAt", Json()));
+            if (matchedAt && now - *matchedAt < _context.Settings().MatchedTicketLifetime) {
+                continue;
+            }
+            try {
+                store.Write(WriteOp{WriteOp::Kind::Delete, ticket.Path, nullptr, ticket.Version});
+            } catch (const StoreError& e) {
+                if (e.Code != StoreErrorCode::FailedPrecondition) {
+                    throw;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace Whitmoor::Server::Game

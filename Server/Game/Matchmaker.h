@@ -1,0 +1,26 @@
+#pragma once
+// The matchmaking loop's work: groups the waiting tickets of every pool into "Rank" matches and
+// writes each match complete, with its presence and chat documents, in the same commit that puts
+// the match id into its tickets. Every commit is conditional on the tickets as read, so a retry,
+// or another instance doing the same, never matches a ticket twice. Run by the loop thread.
+#include <cstddef>
+
+#include "Server/Game/GameContext.h"
+
+namespace Whitmoor::Server::Game {
+
+class Matchmaker {
+public:
+    explicit Matchmaker(const GameContext& context) : _context(context) {}
+
+    // One pass over every pool; returns the number of matches made.
+    std::size_t Run();
+    // Deletes matched tickets their players left behind.
+    void ExpireMatchedTickets();
+
+private:
+    std::size_t RunPool(const std::string& poolId);
+    const GameContext& _context;
+};
+
+}  // namespace Whitmoor::Server::Game

@@ -1,0 +1,200 @@
+#include "Server/Game/RoomService.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Scripts/Title/Common/Rules.h"
+#include "Server/Core/ApiError.h"
+#include "Server/Core/SecureRandom.h"
+#include "Server/Game/FunctionInput.h"
+#include "Server/Game/GamePaths.h"
+#include "Server/Game/GameTime.h"
+#include "Server/Game/MatchFactory.h"
+
+namespace Whitmoor::Server::Game {
+
+using Core::ApiError;
+using Core::ErrorStatus;
+using Scripts::Match::Entities::MatchFromDocument;
+using Scripts::Match::Entities::ToDocument;
+using Store::StoreError;
+using Store::StoreErrorCode;
+using Store::WriteOp;
+
+namespace {
+
+constexpr int MaxSeason = 9999;
+constexpr int CreateAttempts = 32;
+constexpr int JoinAttempts = 32;
+
+bool IsRoomId(const std::string& text) {
+    return text.size() == 5 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool AllJoined(const Scripts::Match::Entities::MatchEntity& match) {
+    return static_cast<int>(match.Players.size()) == match.NumPlayers &&
+           std::all_of(match.Players.begin(), match.Players.end(),
+                       [](const auto& e) { return e.second.IsJoined; });
+}
+
+}  // namespace
+
+Json RoomService::Create(const std::string& callerId, const Json& data) const {
+    FunctionInput input(data);
+    const int numPlayers = input.Int("numPlayers", 4, 6);
+    const std::string mapType = input.Text("mapType", 8);
+    const auto maps = Scripts::Title::Common::Rules::GetMapOptions(numPlayers);
+    if (std::find(maps.begin(), maps.end(), mapType) == maps.end()) {
+        throw ApiError(ErrorStatus::InvalidArgument,
+                       fmt::format("\"mapType\" {} is not a map for {} players", mapType, numPlayers));
+    }
+    const int provisionalVote = input.Int("timeLimitProvisionalVote", 0, 3600);
+    if (provisionalVote != 15 && provisionalVote != 60) {
+        throw ApiError(ErrorStatus::InvalidArgument, "\"timeLimitProvisionalVote\" must be 15 or 60");
+    }
+    const int season = input.Int("season", 0, MaxSeason);
+
+    const auto profile = _profiles.Ensure(callerId);
+    const auto& settings = _context.Settings();
+    auto random = _context.MakeRandom();
+    auto& store = _context.Store();
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        const std::string roomId = fmt::format("{:05}", random->Range(10000, 100000));
+        const std::string now = _context.NowText();
+        MatchPlan plan;
+        plan.Id = Core::SecureRandom::Hex(16);
+        plan.Type = "Room";
+        plan.Season = season;
+        plan.MapType = mapType;
+        plan.Limits = MatchTimeLimits{settings.TimeLimitInvestigation, settings.TimeLimitCrime,
+                                      provisionalVote, settings.TimeLimitFinalVote};
+        plan.RoomId = roomId;
+        plan.Now = now;
+        const auto match =
+            MatchFactory::MakeRoomMatch(plan, numPlayers, SeatRequest{callerId, profile.Name, false, false});
+        const std::vector<WriteOp> ops{
+            WriteOp{WriteOp::Kind::Create, GamePaths::Room(roomId),
+                    Json{{"roomId", roomId},
+                         {"matchId", match.Id},
+                         {"season", season},
+                         {"numPlayers", numPlayers},
+                         {"creatorId", callerId},
+                         {"createdAt", now},
+                         {"updatedAt", now}},
+                    std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id), ToDocument(match), std::nullopt},
+            WriteOp{WriteOp::Kind::Create, GamePaths::Live(match.Id),
+                    Json{{"matchId", match.Id}, {"type", match.Type}, {"roomId", roomId}, {"createdAt", now}},
+                    std::nullopt}};
+        try {
+            store.Commit(ops);
+            return Json{{"roomId", roomId}, {"matchId", match.Id}};
+        } catch (const StoreError& e) {
+            // That room number is taken by an open room: draw another.
+            if (e.Code != StoreErrorCode::AlreadyExists) {
+                throw;
+            }
+        }
+    }
+    throw ApiError(ErrorStatus::ResourceExhausted, "No free room number was found; try again");
+}
+
+Json RoomService::Join(const std::string& callerId, const Json& data) const {
+    if (!data.is_object() || !data.contains("roomId") || !data["roomId"].is_string()) {
+        throw ApiError(ErrorStatus::InvalidArgument, "\"roomId\" must be a text");
+    }
+    const std::string roomId = data["roomId"].get<std::string>();
+    const int season = FunctionInput(data).Int("season", 0, MaxSeason);
+    const Json none = Json::object();
+    if (!IsRoomId(roomId)) {
+        return none;
+    }
+    auto& store = _context.Store();
+    for (int attempt = 0; attempt < JoinAttempts; ++attempt) {
+        const auto room = store.Get(GamePaths::Room(roomId));
+        if (!room.Exists || room.Data.value("season", -1) != season) {
+            return none;
+        }
+        const std::string matchId = room.Data.value("matchId", "");
+        const auto stored = store.Get(GamePaths::Match(matchId));
+        if (!stored.Exists) {
+            return none;
+        }
+        auto match = MatchFromDocument(stored.Data);
+        if (match.Players.contains(callerId)) {
+            return Json{{"matchId", matchId}};
+        }
+        if (match.IsInvalid || match.IsEnded || static_cast<int>(match.Players.size()) >= match.NumPlayers) {
+            return none;
+        }
+        const auto profile = _profiles.Ensure(callerId);
+        const std::string now = _context.NowText();
+        MatchFactory::AddRoomSeat(match, SeatRequest{callerId, profile.Name, false, true});
+        std::vector<WriteOp> ops;
+        const bool full = static_cast<int>(match.Players.size()) == match.NumPlayers;
+        if (full) {
+            auto random = _context.MakeRandom();
+            MatchFactory::CompleteRoomMatch(match, now, *random);
+            ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Connection(matchId),
+                                  MatchFactory::MakeConnectionStatus(match), std::nullopt});
+            ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Client(matchId),
+                                  MatchFactory::MakeClientStatus(match, now), std::nullopt});
+            ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Emotions(matchId),
+                                  MatchFactory::MakeEmotionChat(match, now), std::nullopt});
+        }
+        ops.push_back(
+            WriteOp{WriteOp::Kind::Set, GamePaths::Match(matchId), ToDocument(match), stored.Version});
+        // Conditional on the room too: a room closing at this moment takes no more players.
+        ops.push_back(
+            WriteOp{WriteOp::Kind::Update, GamePaths::Room(roomId), Json{{"updatedAt", now}}, room.Version});
+        try {
+            store.Commit(ops);
+            return Json{{"matchId", matchId}};
+        } catch (const StoreError& e) {
+            if (e.Code != StoreErrorCode::FailedPrecondition && e.Code != StoreErrorCode::NotFound) {
+                throw;
+            }
+        }
+    }
+    throw ApiError(ErrorStatus::Unavailable, "The room is changing too fast; try again");
+}
+
+void RoomService::ExpireRooms() const {
+    auto& store = _context.Store();
+    const TimePoint now = _context.Now();
+    for (const auto& room : store.RunQuery(Store::Query{GamePaths::Rooms, {}, {}, std::nullopt})) {
+        try {
+            const std::string matchId = room.Data.value("matchId", "");
+            const auto stored = store.Get(GamePaths::Match(matchId));
+            std::vector<WriteOp> ops{WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version}};
+            if (stored.Exists) {
+                const auto match = MatchFromDocument(stored.Data);
+                const bool over = match.IsInvalid || match.IsEnded || !match.EndedAt.is_null();
+                if (!over && !AllJoined(match)) {
+                    const auto lastJoin = GameTime::Parse(room.Data.value("updatedAt", Json())).value_or(now);
+                    if (now - lastJoin < _context.Settings().RoomIdleAfter) {
+                        continue;
+                    }
+                    ops.push_back(WriteOp{WriteOp::Kind::Update, GamePaths::Match(matchId),
+                                          Json{{"isInvalid", true}, {"isEnded", true}}, stored.Version});
+                    ops.push_back(
+                        WriteOp{WriteOp::Kind::Delete, GamePaths::Live(matchId), nullptr, std::nullopt});
+                }
+            }
+            store.Commit(ops);
+        } catch (const StoreError& e) {
+            if (e.Code != StoreErrorCode::FailedPrecondition) {
+                spdlog::warn("Closing room {} failed: {}", room.Path, e.what());
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("Closing room {} failed: {}", room.Path, e.what());
+        }
+    }
+}
+
+}  // namespace Whitmoor::Server::Game

@@ -1,0 +1,110 @@
+#include "Server/Game/TicketService.h"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "Server/Core/ApiError.h"
+#include "Server/Game/FunctionInput.h"
+#include "Server/Game/GamePaths.h"
+#include "Server/Game/RecordBook.h"
+
+namespace Whitmoor::Server::Game {
+
+using Core::ApiError;
+using Core::ErrorStatus;
+using Store::StoreError;
+using Store::StoreErrorCode;
+using Store::WriteOp;
+
+namespace {
+constexpr int MaxSeason = 9999;
+constexpr int MaxAttempts = 16;
+}  // namespace
+
+std::string TicketService::PoolId(int season, const std::string& version) {
+    std::vector<std::string> parts{""};
+    for (char c : version) {
+        if (c == '.') {
+            parts.emplace_back();
+        } else if (c >= '0' && c <= '9' && parts.back().size() < 9) {
+            parts.back() += c;
+        } else {
+            throw ApiError(ErrorStatus::InvalidArgument, "\"version\" must be dotted numbers such as 1.4.2");
+        }
+    }
+    for (const auto& part : parts) {
+        if (part.empty()) {
+            throw ApiError(ErrorStatus::InvalidArgument, "\"version\" must be dotted numbers such as 1.4.2");
+        }
+    }
+    // Leading zeros do not make another version.
+    auto number = [](const std::string& digits) { return std::to_string(std::stoull(digits)); };
+    return fmt::format("rank-s{}-v{}-{}", season, number(parts[0]),
+                       parts.size() > 1 ? number(parts[1]) : "0");
+}
+
+Json TicketService::CreateTicket(const std::string& callerId, const Json& data) const {
+    FunctionInput input(data);
+    const std::string type = input.Text("type", 16);
+    if (type != "Rank") {
+        throw ApiError(ErrorStatus::InvalidArgument, "\"type\" must be \"Rank\"");
+    }
+    const std::string version = input.Text("version", 32);
+    const int season = input.Int("season", 0, MaxSeason);
+    const bool isUsedJackTicket = input.Bool("isUsedJackTicket");
+    const std::string poolId = PoolId(season, version);
+
+    const auto profile = _profiles.Ensure(callerId);
+    auto& store = _context.Store();
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const auto record = RecordBook::Read(store, season, "Rank", callerId, profile.Name).Record;
+        const auto owner = store.Get(GamePaths::TicketOwner(callerId));
+        const auto now = _context.NowText();
+        Json ticket{{"playerId", callerId},
+                    {"playerName", profile.Name},
+                    {"season", season},
+                    {"type", type},
+                    {"matchId", ""},
+                    {"doneMatchMaking", false},
+                    {"version", version},
+                    {"poolId", poolId},
+                    {"isShinyName", profile.IsShinyName},
+                    {"isUsedJackTicket", isUsedJackTicket},
+                    {"detectiveRankPoint", record.DetectiveRankPoint},
+                    {"detectiveRankId", record.DetectiveRankId},
+                    {"jackRankPoint", record.JackRankPoint},
+                    {"jackRankId", record.JackRankId},
+                    {"updatedAt", now},
+                    {"createdAt", now}};
+        std::vector<WriteOp> ops;
+        if (owner.Exists) {
+            const std::string previousPool = owner.Data.value("poolId", "");
+            if (!previousPool.empty() && previousPool != poolId) {
+                ops.push_back(WriteOp{WriteOp::Kind::Delete, GamePaths::Ticket(previousPool, callerId),
+                                      nullptr, std::nullopt});
+            }
+        }
+        ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Ticket(poolId, callerId), ticket, std::nullopt});
+        // Conditional on the owner record, so two calls at once cannot leave two tickets behind.
+        ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::TicketOwner(callerId),
+                              Json{{"playerId", callerId}, {"poolId", poolId}}, owner.Version});
+        // The matchmaker finds pools here; written once, not by every ticket, since all tickets of
+        // a version would otherwise rewrite the same document.
+        if (!store.Get(GamePaths::Pool(poolId)).Exists) {
+            ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Pool(poolId),
+                                  Json{{"poolId", poolId}, {"season", season}}, std::nullopt});
+        }
+        try {
+            store.Commit(ops);
+            return Json{{"matchTicketPoolId", poolId}};
+        } catch (const StoreError& e) {
+            if (e.Code != StoreErrorCode::FailedPrecondition) {
+                throw;
+            }
+        }
+    }
+    throw ApiError(ErrorStatus::Unavailable, "The ticket is changing too fast; try again");
+}
+
+}  // namespace Whitmoor::Server::Game
