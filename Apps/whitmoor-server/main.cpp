@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "Server/Admin/AdminCommands.h"
 #include "Server/Api/WhitmoorServer.h"
@@ -15,6 +16,7 @@
 #include "Server/Core/ServerConfig.h"
 #include "Server/Core/StorageFolder.h"
 #include "Server/Game/GameModule.h"
+#include "Server/Game/GameSettingsJson.h"
 
 using namespace Whitmoor::Server;
 
@@ -49,9 +51,11 @@ Core::ServerConfig BuildConfig(const CommandLine& line) {
 }
 
 int Serve(const Core::ServerConfig& config) {
+    // A bad "game" section fails here, before the store is opened.
+    Game::GameSettings settings = Game::GameSettingsFromJson(config.Game);
     Api::WhitmoorServer server(config);
     // Registers the game's functions and access rules, so it must exist before the server starts.
-    Game::GameModule game(server);
+    Game::GameModule game(server, std::move(settings));
     server.Start();
     game.Start();
     // Tests and scripts read this line to learn the port.

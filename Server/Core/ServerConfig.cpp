@@ -105,6 +105,11 @@ void ServerConfig::LoadFile(const fs::path& file) {
             WorkerThreads = Required<int>(json, "workerThreads");
         } else if (key == "listenBufferBytes") {
             ListenBufferBytes = Required<std::size_t>(json, "listenBufferBytes");
+        } else if (key == "game") {
+            if (!value.is_object()) {
+                throw std::runtime_error("Config: \"game\" must be an object");
+            }
+            Game = value;
         } else if (key == "logLevel") {
             LogLevel = Required<std::string>(json, "logLevel");
         } else {

@@ -30,11 +30,12 @@ struct ServerConfig {
     int WorkerThreads = 32;
     std::size_t ListenBufferBytes = 8 * 1024 * 1024;  // per connection, before a slow reader is dropped
     std::string LogLevel = "info";
+    Json Game = Json::object();  // the game logic's tunables, read by the game module
 
     // Reads a JSON config file over this config. Keys: bind, port, data, store, publicBaseUrl,
     // projectId, storageFolder, parameters (values: JSON texts, or JSON values taken as their
     // text), tls {certificate, privateKey}, adminKeyFile, ioThreads, workerThreads,
-    // listenBufferBytes, logLevel. Throws std::runtime_error with a clear message.
+    // listenBufferBytes, logLevel, game (an object, checked by the game module). Throws std::runtime_error with a clear message.
     void LoadFile(const std::filesystem::path& file);
     // Fills what is still empty: data folder, store URL, storage folder, parameters'
     // defaults, the admin key from the environment or its file. Creates the data folder.

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "Server/Game/GameSettingsJson.h"
+
+namespace Whitmoor::Server::Game {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(GameSettingsJson, OverridesOnlyTheGivenKeys) {
+    const auto settings = GameSettingsFromJson(Json::parse(
+        R"({"fivePlayersAfterSeconds":5,"fourPlayersAfterSeconds":10,"timeLimitFinalVote":60,"leader":"always"})"));
+    EXPECT_EQ(settings.FivePlayersAfter, std::chrono::seconds(5));
+    EXPECT_EQ(settings.FourPlayersAfter, std::chrono::seconds(10));
+    EXPECT_EQ(settings.TimeLimitFinalVote, 60);
+    EXPECT_EQ(settings.Leader, GameSettings::LeaderMode::Always);
+    const GameSettings defaults;
+    EXPECT_EQ(settings.TimeLimitInvestigation, defaults.TimeLimitInvestigation);
+    EXPECT_EQ(settings.UnstableAfter, defaults.UnstableAfter);
+}
+
+struct BadGame {
+    const char* Json;
+    const char* Message;
+};
+
+class GameSettingsJsonErrors : public testing::TestWithParam<BadGame> {};
+
+TEST_P(GameSettingsJsonErrors, NameTheKey) {
+    try {
+        GameSettingsFromJson(Json::parse(GetParam().Json));
+        FAIL() << "accepted " << GetParam().Json;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSettingsJsonErrors,
+    testing::Values(BadGame{R"({"timeLimitCrim":30})", "Config: unknown key \"game.timeLimitCrim\""},
+                    BadGame{R"({"timeLimitCrime":"30"})", "Config: \"game.timeLimitCrime\" must be a whole number"},
+                    BadGame{R"({"timeLimitCrime":0})", "Config: \"game.timeLimitCrime\" must be 1 to 3600"},
+                    BadGame{R"({"timeLimitCrime":2.5})", "Config: \"game.timeLimitCrime\" must be a whole number"},
+                    BadGame{R"({"leader":"sometimes"})", "Config: \"game.leader\" must be \"auto\" or \"always\""},
+                    BadGame{R"({"unstableAfterSeconds":40})",
+                            "Config: \"game.disconnectedAfterSeconds\" must be longer than "
+                            "\"game.unstableAfterSeconds\""},
+                    BadGame{R"([1])", "Config: \"game\" must be an object"}));
+
+}  // namespace
+}  // namespace Whitmoor::Server::Game
