@@ -19,6 +19,7 @@
 #include "Apps/whitmoor-cli/BoardRenderer.h"
 #include "Apps/whitmoor-cli/MatchSimulator.h"
 #include "Apps/whitmoor-cli/MoveLegality.h"
+#include "Apps/whitmoor-cli/ReplayCommands.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/Random/IRandomSource.h"
 #include "Scripts/Common/WhitmoorException.h"
@@ -526,6 +527,8 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         ->capture_default_str();
     backendCheck->add_flag("--verbose", checkOptions.Verbose, "show the client's own log lines");
 
+    const ReplayCommands replay(app);
+
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
@@ -565,6 +568,9 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         }
         if (watch->parsed()) {
             return RunWatch(session, watchOptions);
+        }
+        if (replay.Parsed()) {
+            return replay.Run(env, session.Compact);
         }
         if (backendCheck->parsed()) {
             checkOptions.Timeout = std::chrono::milliseconds(checkTimeoutMs);

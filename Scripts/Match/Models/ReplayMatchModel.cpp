@@ -1,6 +1,8 @@
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -48,6 +50,42 @@ std::filesystem::path ReplayMatchModel::FilePath() const {
     return _fullPath / (FileName + "." + Extension);
 }
 
+std::filesystem::path ReplayMatchModel::DefaultFolder() {
+    const auto variable = [](const char* name) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            return std::nullopt;
+        }
+        return std::filesystem::path(value);
+    };
+    if (auto data = variable("XDG_DATA_HOME")) {
+        return *data / "whitmoor";
+    }
+    if (auto home = variable("HOME")) {
+        return *home / ".local" / "share" / "whitmoor";
+    }
+    return {};
+}
+
+std::vector<MatchEntity> ReplayMatchModel::ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("the replay file cannot be opened");
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto json = nlohmann::ordered_json::parse(text.str());
+    if (!json.is_array()) {
+        throw std::runtime_error("the replay file is not a list");
+    }
+    std::vector<MatchEntity> matches;
+    matches.reserve(json.size());
+    for (const auto& element : json) {
+        matches.push_back(Entities::MatchFromReplayJson(element));
+    }
+    return matches;
+}
+
 std::vector<MatchEntity> ReplayMatchModel::LoadReplay() const {
     const auto path = FilePath();
     std::error_code error;
@@ -55,19 +93,7 @@ std::vector<MatchEntity> ReplayMatchModel::LoadReplay() const {
         return {};
     }
     try {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const auto json = nlohmann::ordered_json::parse(text.str());
-        if (!json.is_array()) {
-            throw std::runtime_error("the replay file is not a list");
-        }
-        std::vector<MatchEntity> matches;
-        matches.reserve(json.size());
-        for (const auto& element : json) {
-            matches.push_back(Entities::MatchFromReplayJson(element));
-        }
-        return matches;
+        return ReadFile(path);
     } catch (const std::exception& e) {
         // Discarded, never repaired.
         spdlog::warn("Deleting the unreadable replay file: {}", e.what());

@@ -24,6 +24,12 @@ public:
     ~ReplayMatchModel() override;
 
     std::filesystem::path FilePath() const;
+    // The user's data folder: $XDG_DATA_HOME/whitmoor, else ~/.local/share/whitmoor; empty (the
+    // working folder) when neither is set.
+    static std::filesystem::path DefaultFolder();
+    // The matches in the file at path, in file order. Throws when the file cannot be read as a
+    // list of matches, and leaves it as it is, so tools can inspect a file without consuming it.
+    static std::vector<Entities::MatchEntity> ReadFile(const std::filesystem::path& path);
 
     // The stored matches, newest first; a damaged file is deleted and reads as empty.
     std::vector<Entities::MatchEntity> LoadReplay() const;

@@ -311,7 +311,11 @@ TEST(Cli, EveryCommandHasHelp) {
                                                                   {"apply", "vote"},
                                                                   {"convert"},
                                                                   {"simulate"},
-                                                                  {"watch"}}) {
+                                                                  {"watch"},
+                                                                  {"replay"},
+                                                                  {"replay", "list"},
+                                                                  {"replay", "show"},
+                                                                  {"replay", "step"}}) {
         auto args = path;
         args.push_back("--help");
         const auto result = RunCommand(args);
