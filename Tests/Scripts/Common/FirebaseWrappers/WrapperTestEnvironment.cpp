@@ -38,27 +38,53 @@ WrapperTestEnvironment& WrapperTestEnvironment::Get() {
     return environment;
 }
 
+void WrapperTestEnvironment::UseServer(ServerMaker make) {
+    Get()._makeServer = std::move(make);
+}
+
+BackendTestServer& WrapperTestEnvironment::Server() {
+    if (!_server) {
+        throw std::logic_error("this test program runs on a server of its own, not the SDK test server");
+    }
+    return *_server;
+}
+
+Platform::Backend::BackendSettings WrapperTestEnvironment::ServerSettings() const {
+    return _ownServer ? _ownServer->Settings() : _server->Settings();
+}
+
 void WrapperTestEnvironment::SetUp() {
     spdlog::default_logger()->sinks().push_back(std::make_shared<CaptureSink>());
-    _server = std::make_unique<BackendTestServer>();
+    if (_makeServer) {
+        _ownServer = _makeServer();
+    } else {
+        _server = std::make_unique<BackendTestServer>();
+    }
     Scripts::Common::FirebaseWrappers::FirebaseThreads::SetMainThread(&_mainThread);
     _client = std::make_shared<Platform::Backend::BackendClient>(
-        _server->Settings(), std::make_shared<Platform::Backend::MemoryCredentialStore>());
-    Platform::Backend::BackendClient::SetDefault(_client);
+        ServerSettings(), std::make_shared<Platform::Backend::MemoryCredentialStore>());
     // Signed in and configured, as the start-up sequence leaves the client.
     std::promise<void> signedIn;
     _client->SignInAnonymously(
         [&](Platform::Backend::BackendResult<Platform::Backend::BackendUserPtr>) { signedIn.set_value(); });
     signedIn.get_future().wait();
-    std::atomic<bool> configured{false};
-    auto reset = Scripts::Common::FirebaseWrappers::FirebaseAppConfigurator::Instance().Reset().Subscribe(
-        [&](const bool& ok) {
-            configured = ok;
-            _waiter.Notify();
-        });
-    if (!WaitUntil([&] { return configured.load(); })) {
+    if (!UseClient(_client)) {
         throw std::runtime_error("the wrapper tests' server could not be configured");
     }
+}
+
+bool WrapperTestEnvironment::UseClient(const std::shared_ptr<Platform::Backend::BackendClient>& client) {
+    using Scripts::Common::FirebaseWrappers::FirebaseAppConfigurator;
+    Platform::Backend::BackendClient::SetDefault(client);
+    // The configurator keeps the first client it was configured with; forget it to take this one.
+    FirebaseAppConfigurator::ResetInstanceForTests();
+    auto answer = std::make_shared<std::atomic<int>>(0);  // 0 waiting, 1 configured, 2 failed
+    auto reset = FirebaseAppConfigurator::Instance().Reset().Subscribe([answer, this](const bool& ok) {
+        *answer = ok ? 1 : 2;
+        _waiter.Notify();
+    });
+    return WaitUntil([&] { return answer->load() != 0; }) && answer->load() == 1 &&
+           FirebaseAppConfigurator::Instance().Firestore() == client;
 }
 
 void WrapperTestEnvironment::TearDown() {
@@ -66,6 +92,7 @@ void WrapperTestEnvironment::TearDown() {
     Scripts::Common::FirebaseWrappers::FirebaseAppConfigurator::ResetInstanceForTests();
     _client.reset();
     _server.reset();
+    _ownServer.reset();
     Scripts::Common::FirebaseWrappers::FirebaseThreads::SetMainThread(nullptr);
 }
 

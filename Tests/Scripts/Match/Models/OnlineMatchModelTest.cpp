@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <random>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Scripts/Match/Models/OnlineMatchModel.h"
@@ -13,109 +14,134 @@ namespace {
 using Scripts::Match::Entities::MatchEntity;
 using Scripts::Match::Models::OnlineMatchModel;
 
+// Each test plays a match of its own, made by the server's matchmaker for four signed-in players.
 class OnlineMatchModelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        OpenMatchesRule::Install();
-        std::random_device device;
-        // Each test plays its own match document.
-        _start = MatchScript::Start("Rank", 4, "me", device());
-        _start.Id = "online-" + std::to_string(device());
-        _model = std::make_unique<OnlineMatchModel>(&Env().MainThread());
-    }
+    void SetUp() override { _model = std::make_unique<OnlineMatchModel>(&Env().MainThread()); }
 
     static WrapperTestEnvironment& Env() { return WrapperTestEnvironment::Get(); }
 
-    // Writes the record and waits until this model's listener has heard it.
-    void WriteAndHear(const MatchEntity& match) {
-        bool failed = false;
-        auto write = _model->UpdateMatch(match).Subscribe([](const MatchEntity&) {},
-                                                          [&](std::exception_ptr) { failed = true; });
-        ASSERT_TRUE(Env().WaitUntil([&] { return failed || (!_heard.empty() && _heard.back() == match); }));
-        ASSERT_FALSE(failed) << "the whole-document write failed";
+    void StartMatch(bool joined) {
+        _matchId = _players.QueueIntoRankMatch();
+        if (joined) {
+            _players.JoinAll(_matchId);
+        }
     }
 
-    void Listen() {
+    // Listens as the player and waits for the current document.
+    void Listen(const OnlinePlayer& player) {
+        _players.ActAs(player);
         _listening =
-            _model->ListenMatch(_start.Id).Subscribe([this](const MatchEntity& m) { _heard.push_back(m); });
+            _model->ListenMatch(_matchId).Subscribe([this](const MatchEntity& m) { _heard.push_back(m); });
+        ASSERT_TRUE(Env().WaitUntil([&] { return !_heard.empty(); })) << "the match was never heard";
     }
 
-    bool Succeeds(const Platform::Rx::Observable<bool>& write) {
-        std::optional<bool> outcome;
-        auto subscription = write.Subscribe([&](const bool& ok) { outcome = ok; },
-                                            [&](std::exception_ptr) { outcome = false; });
-        return Env().WaitUntil([&] { return outcome.has_value(); }) && *outcome;
+    // The turn player's client writes the next record; waits until this model has heard it.
+    void MoveAndHear(const MatchEntity& next) {
+        _players.ActAs(_players.ById(_heard.back().TurnPlayerId));
+        bool failed = false;
+        auto write = _model->UpdateMatch(next).Subscribe([](const MatchEntity&) {},
+                                                         [&](std::exception_ptr) { failed = true; });
+        ASSERT_TRUE(Env().WaitUntil([&] { return failed || _heard.back() == next; }));
+        ASSERT_FALSE(failed) << "the whole-document move in " << _heard.back().Phase << " was refused";
     }
 
-    MatchEntity _start;
+    bool Succeeds(const Platform::Rx::Observable<bool>& write) { return Await(write).value_or(false); }
+
+    // Declared first: the players' clients outlive the model's listener on them.
+    OnlinePlayers _players{4};
+    std::string _matchId;
     std::unique_ptr<OnlineMatchModel> _model;
     std::vector<MatchEntity> _heard;
     Platform::Rx::Disposable _listening;
 };
 
 TEST_F(OnlineMatchModelTest, MovesWriteTheWholeDocumentAndEveryListenerHearsThem) {
-    Listen();
-    WriteAndHear(_start);
+    StartMatch(true);
+    Listen(_players[0]);
+    const auto start = _heard.back();
     // A second client listening from the current state.
     OnlineMatchModel other(&Env().MainThread());
     std::vector<MatchEntity> otherHeard;
+    _players.ActAs(_players[1]);
     auto otherListening =
-        other.ListenMatch(_start.Id).Subscribe([&](const MatchEntity& m) { otherHeard.push_back(m); });
+        other.ListenMatch(_matchId).Subscribe([&](const MatchEntity& m) { otherHeard.push_back(m); });
     ASSERT_TRUE(Env().WaitUntil([&] { return !otherHeard.empty(); }));
-    EXPECT_EQ(otherHeard.front(), _start) << "the first record is the current document";
+    EXPECT_EQ(otherHeard.front(), start) << "the first record is the current document";
 
-    auto moved = MatchScript::Step(_start);
-    WriteAndHear(moved);
+    const auto moved = MatchScript::Step(start);
+    MoveAndHear(moved);
     ASSERT_TRUE(Env().WaitUntil([&] { return otherHeard.back() == moved; }));
     EXPECT_EQ(otherHeard.size(), 2u);
 
+    // A player out of turn: the write fails through its sequence and nobody hears a change.
+    _players.ActAs(_players.ById(MatchScript::FirstOtherThan(moved, moved.TurnPlayerId)));
+    EXPECT_FALSE(Await(_model->UpdateMatch(MatchScript::Step(moved))).has_value())
+        << "only the turn player moves";
+
     other.Dispose();
-    WriteAndHear(MatchScript::Step(moved));
+    MoveAndHear(MatchScript::Step(moved));
     EXPECT_EQ(otherHeard.size(), 2u) << "a disposed model hears nothing more";
+    EXPECT_EQ(_heard.size(), 3u);
 }
 
 TEST_F(OnlineMatchModelTest, SimultaneousFinalVotesBothSurviveAndTouchOnlyTheirKeys) {
-    Listen();
-    auto states = MatchScript::PlayToFinalVote(_start);
-    WriteAndHear(states.back());
-    const auto before = states.back();
-    const auto ids =
-        std::vector<std::string>{before.Players.begin()->first, std::next(before.Players.begin())->first};
+    StartMatch(true);
+    Listen(_players[0]);
+    for (int moves = 0; _heard.back().Phase != "FinalVote"; ++moves) {
+        ASSERT_LT(moves, 100) << "the match never reached its final vote";
+        MoveAndHear(MatchScript::Step(_heard.back()));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const auto before = _heard.back();
+    const std::string me = _players[0].Id();
+    const std::string other = _players[1].Id();
 
-    // Both sent before either answer arrives.
-    std::optional<bool> first;
-    std::optional<bool> second;
-    auto a = _model->FinalVote(before.Id, ids[0], ids[1]).Subscribe([&](const bool& ok) { first = ok; });
-    auto b = _model->FinalVote(before.Id, ids[1], ids[0]).Subscribe([&](const bool& ok) { second = ok; });
-    ASSERT_TRUE(Env().WaitUntil([&] { return first && second && _heard.back().FinalVotes.size() == 2; }))
-        << "both votes must survive";
+    // The other client writes its vote the same way at the same moment: both leave before either
+    // answer arrives.
+    _players.ActAs(_players[0]);
+    auto otherAnswered = std::make_shared<std::atomic<bool>>(false);
+    _players[1].Client()->UpdateDocument(
+        "matches/" + _matchId, {{"finalVotes." + other, {{"voterId", other}, {"votedId", me}}}},
+        [otherAnswered](Platform::Backend::BackendResult<Platform::Backend::WriteAck>) {
+            *otherAnswered = true;
+            Env().Waiter().Notify();
+        });
+    std::optional<bool> mine;
+    auto vote = _model->FinalVote(_matchId, me, other).Subscribe([&](const bool& ok) { mine = ok; });
+    ASSERT_TRUE(Env().WaitUntil([&] {
+        return mine && *otherAnswered && _heard.back().FinalVotes.size() == 2;
+    })) << "both votes must survive";
     auto expected = before.Clone();
-    expected.FinalVotes.insert_or_assign(ids[0], {ids[0], ids[1]});
-    expected.FinalVotes.insert_or_assign(ids[1], {ids[1], ids[0]});
+    expected.FinalVotes.insert_or_assign(me, {me, other});
+    expected.FinalVotes.insert_or_assign(other, {other, me});
     auto actual = _heard.back();
     // Key order in the map follows write order, which the race decides.
-    EXPECT_EQ(actual.FinalVotes.at(ids[0]), expected.FinalVotes.at(ids[0]));
-    EXPECT_EQ(actual.FinalVotes.at(ids[1]), expected.FinalVotes.at(ids[1]));
+    EXPECT_EQ(actual.FinalVotes.at(me), expected.FinalVotes.at(me));
+    EXPECT_EQ(actual.FinalVotes.at(other), expected.FinalVotes.at(other));
     actual.FinalVotes = expected.FinalVotes;
     EXPECT_EQ(actual, expected) << "a final vote changes nothing but its own key";
 
-    ASSERT_TRUE(Succeeds(_model->FinalVote(before.Id, ids[0], ids[0])));
-    ASSERT_TRUE(Env().WaitUntil([&] { return _heard.back().FinalVotes.at(ids[0]).VotedId == ids[0]; }))
+    const std::string third = _players[2].Id();
+    ASSERT_TRUE(Succeeds(_model->FinalVote(_matchId, me, third)));
+    ASSERT_TRUE(Env().WaitUntil([&] { return _heard.back().FinalVotes.at(me).VotedId == third; }))
         << "a second vote by the same voter replaces the first";
     EXPECT_EQ(_heard.back().FinalVotes.size(), 2u);
 }
 
 TEST_F(OnlineMatchModelTest, JoinAndInvalidateSetOnlyTheirFields) {
-    Listen();
-    WriteAndHear(_start);
-    const auto seat = _start.Players.begin()->first;
-    ASSERT_TRUE(Succeeds(_model->JoinMatch(_start.Id, seat)));
+    StartMatch(false);
+    Listen(_players[0]);
+    const auto start = _heard.back();
+    const auto seat = _players[0].Id();
+    ASSERT_TRUE(Succeeds(_model->JoinMatch(_matchId, seat)));
     ASSERT_TRUE(Env().WaitUntil([&] { return _heard.back().Players.at(seat).IsJoined; }));
-    auto expected = _start.Clone();
+    auto expected = start.Clone();
     expected.Players.at(seat).IsJoined = true;
     EXPECT_EQ(_heard.back(), expected);
 
-    ASSERT_TRUE(Succeeds(_model->InvalidateMatch(_start.Id)));
+    // The others never came: matchmaking gives the match up.
+    ASSERT_TRUE(Succeeds(_model->InvalidateMatch(_matchId)));
     ASSERT_TRUE(Env().WaitUntil([&] { return _heard.back().IsInvalid; }));
     expected.IsInvalid = true;
     expected.IsEnded = true;
@@ -123,7 +149,7 @@ TEST_F(OnlineMatchModelTest, JoinAndInvalidateSetOnlyTheirFields) {
 }
 
 TEST_F(OnlineMatchModelTest, FinalVoteOnAMissingMatchFails) {
-    EXPECT_FALSE(Succeeds(_model->FinalVote("no-such-match-" + _start.Id, "a", "b")));
+    EXPECT_FALSE(Succeeds(_model->FinalVote("no-such-match", _players[0].Id(), _players[1].Id())));
 }
 
 }  // namespace

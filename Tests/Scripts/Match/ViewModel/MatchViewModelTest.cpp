@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Scripts/Common/FirebaseWrappers/FirebaseFirestoreClient.h"
 #include "Scripts/Common/FirebaseWrappers/MatchDocumentConverter.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/MatchViewModel.h"
+#include "Tests/Scripts/Match/Models/GameTestServer.h"
 #include "Tests/Scripts/Match/Models/MatchScript.h"
 #include "Tests/Scripts/Match/Models/OnlineMatchTestSupport.h"
 
@@ -36,6 +37,8 @@ public:
         Add(vm.ReturnMatchForFinalVote, "ReturnFinalVote");
         Add(vm.MatchForResult, "Result");
         _subscriptions.push_back(
+            vm.MatchForResult.Subscribe([this](const MatchEntity& match) { Results.push_back(match); }));
+        _subscriptions.push_back(
             vm.ErrorMessage.Subscribe([this](const std::string& text) { Errors.push_back(text); }));
     }
     ~StreamLog() {
@@ -45,6 +48,7 @@ public:
     }
     std::vector<std::string> Names;
     std::vector<std::string> Errors;
+    std::vector<MatchEntity> Results;
 
 private:
     void Add(Platform::Rx::Subject<MatchEntity>& stream, std::string name) {
@@ -239,38 +243,34 @@ TEST(MatchViewModel, FailedFinalVoteIsReportedOnceAfterItsAttempts) {
     EXPECT_EQ(reported.size(), 1u);
 }
 
+// Four signed-in clients get a rank match from the server's matchmaker, play it through their
+// view-models under the server's access rules, and the server writes the result.
 TEST(MatchViewModel, WholeOnlineMatchOfFourClients) {
-    OpenMatchesRule::Install();
     auto& env = WrapperTestEnvironment::Get();
-    std::random_device device;
-    std::vector<MatchEntity> script;
-    for (std::uint64_t seed = device();; ++seed) {
-        script = MatchScript::PlayToFinalVote(MatchScript::Start("Rank", 4, "me", seed));
-        if (script.size() == 15) {
-            break;
-        }
-    }
-    auto start = script.front();
-    start.Id = "whole-online-" + std::to_string(device());
-
-    // The backend creates the match document.
-    bool created = false;
-    auto create = Scripts::Common::FirebaseWrappers::FirebaseFirestoreClient::Set("matches", start.Id, start)
-                      .Subscribe([&](const MatchEntity&) { created = true; });
-    ASSERT_TRUE(env.WaitUntil([&] { return created; }));
+    OnlinePlayers players(4);
+    const auto matchId = players.QueueIntoRankMatch();
+    players.JoinAll(matchId);
+    const auto start = players.ReadMatch(players[0], matchId);
+    ASSERT_EQ(start.Phase, "Midday");
 
     std::vector<std::string> reported;
     std::vector<std::unique_ptr<MatchViewModel>> clients;
     std::vector<std::unique_ptr<StreamLog>> logs;
-    for (const auto& [id, player] : start.Players) {
-        clients.push_back(std::make_unique<MatchViewModel>(MatchType::Rank, 4, start.Id, id,
-                                                           player.PlayerName, "", Rules::MapType::Map4A,
-                                                           TestSettings(&reported)));
+    for (std::size_t i = 0; i < players.Size(); ++i) {
+        const auto& id = players[i].Id();
+        players.ActAs(players[i]);
+        clients.push_back(std::make_unique<MatchViewModel>(MatchType::Rank, start.NumPlayers, matchId, id,
+                                                           start.Players.at(id).PlayerName, "",
+                                                           Rules::MapType::Map4A, TestSettings(&reported)));
         logs.push_back(std::make_unique<StreamLog>(*clients.back()));
         clients.back()->InitializeMatch();
     }
+    // Also stops at the first failed command, so a refused move shows at once.
     auto allAt = [&](const MatchEntity& expected) {
         return env.WaitUntil([&] {
+            if (!reported.empty()) {
+                return true;
+            }
             for (auto& client : clients) {
                 if (!(client->GetLatestMatch() == expected)) {
                     return false;
@@ -281,62 +281,101 @@ TEST(MatchViewModel, WholeOnlineMatchOfFourClients) {
     };
     ASSERT_TRUE(allAt(start));
 
-    // Only the turn player's client moves, and it makes the scripted move.
-    for (std::size_t step = 1; step < script.size(); ++step) {
-        auto expected = script[step];
-        expected.Id = start.Id;
-        int movers = 0;
-        for (auto& client : clients) {
-            if (!client->IsMyTurn()) {
-                continue;
-            }
-            ++movers;
-            const auto& match = client->GetLatestMatch();
-            if (match.Phase == "Midday") {
-                client->UpdateToken(match.FindMovableTiles().front().Position);
-            } else if (match.Phase == "Night") {
-                client->CommitCrime(match.FindCrimableTiles().front(), false);
-            } else {
-                client->UpdateProvisionalVote(MatchScript::FirstOtherThan(match, match.TurnPlayerId));
+    // Only the turn player's client moves, with a legal move through its commands; the others
+    // only listen.
+    std::mt19937 draw(5);
+    auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(draw);
+    };
+    int nights = 0;
+    for (int step = 1; clients.front()->GetLatestMatch().Phase != "FinalVote"; ++step) {
+        ASSERT_LT(step, 100) << "the match never reached its final vote";
+        std::vector<std::size_t> movers;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (clients[i]->IsMyTurn()) {
+                movers.push_back(i);
             }
         }
-        ASSERT_EQ(movers, 1) << "step " << step;
-        ASSERT_TRUE(allAt(expected)) << "step " << step << " did not reach every client";
+        ASSERT_EQ(movers.size(), 1u) << "step " << step;
+        auto& mover = *clients[movers.front()];
+        players.ActAs(players[movers.front()]);
+        auto expected = mover.GetLatestMatch().Clone();
+        if (expected.Phase == "Midday") {
+            const auto tiles = mover.FindMovableTiles();
+            const auto position = tiles.at(pick(tiles.size())).Position;
+            expected.PlaceToken(position);
+            mover.UpdateToken(position);
+        } else if (expected.Phase == "Night") {
+            ++nights;
+            const auto tiles = mover.FindCrimableTiles();
+            std::optional<Scripts::Match::Entities::TileEntity> tile;
+            if (!tiles.empty()) {
+                tile = tiles.at(pick(tiles.size()));
+            }
+            expected.CommitCrime(tile, !tile);
+            mover.CommitCrime(tile, !tile);
+        } else {
+            const auto votable = mover.FindVotableIds(mover.GetMyId());
+            const auto voted = votable.at(pick(votable.size()));
+            expected.UpdateProvisionalVote(voted);
+            mover.UpdateProvisionalVote(voted);
+        }
+        ASSERT_TRUE(allAt(expected) && reported.empty())
+            << "step " << step << " in " << mover.GetLatestMatch().Phase << " did not reach every client";
     }
 
-    // Everyone votes at once; each vote is one key, so all four survive.
-    for (auto& client : clients) {
-        client->UpdateFinalVote(client->GetMyId(), client->FindJackPlayer().PlayerId == client->GetMyId()
-                                                       ? MatchScript::FirstOtherThan(start, client->GetMyId())
-                                                       : client->FindJackPlayer().PlayerId);
+    // Every client votes through its view-model: the detectives for Jack, Jack for a detective.
+    const auto jack = clients.front()->FindJackPlayer().PlayerId;
+    const auto detective = MatchScript::FirstOtherThan(start, jack);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        players.ActAs(players[i]);
+        clients[i]->UpdateFinalVote(clients[i]->GetMyId(), clients[i]->GetMyId() == jack ? detective : jack);
     }
     ASSERT_TRUE(env.WaitUntil([&] {
         for (auto& client : clients) {
-            if (client->GetLatestMatch().FinalVotes.size() != 4) {
+            if (client->GetLatestMatch().FinalVotes.size() != clients.size()) {
                 return false;
             }
         }
         return true;
-    }));
+    })) << "every vote reaches every client";
+    for (const auto& log : logs) {
+        EXPECT_TRUE(log->Results.empty()) << "no client writes a result";
+    }
 
-    // Stand-in for the backend's result: the detectives found Jack.
-    bool written = false;
-    auto result = Scripts::Common::FirebaseWrappers::FirebaseFirestoreClient::Update(
-                      "matches", start.Id, {{"phase", "Result"}, {"winner", "Detective"}, {"isEnded", true}})
-                      .Subscribe([&](const bool&) { written = true; });
+    // The server's pass sees every vote in and writes the result. Its clock has stood still since
+    // the match began, so presence finds nobody silent and no heartbeats are needed.
+    GameTestServer::Get().Tick();
     ASSERT_TRUE(env.WaitUntil([&] {
         for (auto& log : logs) {
-            if (log->Names.empty() || log->Names.back() != "Result") {
+            if (log->Results.empty()) {
                 return false;
             }
         }
-        return written;
-    }));
+        return true;
+    })) << "every client hears the result";
+    const auto stored = GameTestServer::Get().Store().Get("matches/" + matchId);
+    const auto result = Scripts::Common::FirebaseWrappers::FromDocument<MatchEntity>(stored.Data);
+    ASSERT_EQ(result.Phase, "Result");
+    EXPECT_TRUE(result.IsEnded);
+    EXPECT_EQ(result.Winner, "Detective") << "every detective found Jack";
+    ASSERT_TRUE(result.MostVotedPlayer);
+    EXPECT_EQ(result.MostVotedPlayer->PlayerId, jack);
+    for (const auto& [id, seat] : result.Players) {
+        ASSERT_TRUE(seat.ResultDetail) << "seat " << id << " has its result details";
+        EXPECT_EQ(seat.ResultDetail->IsWin, seat.Identity == "Detective") << id;
+    }
     for (std::size_t i = 0; i < logs.size(); ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
         const auto& names = logs[i]->Names;
+        ASSERT_FALSE(names.empty());
         EXPECT_EQ(names.front(), "Initialize");
-        EXPECT_EQ(std::count(names.begin(), names.end(), "Result"), 1) << "client " << i;
-        EXPECT_EQ(std::count(names.begin(), names.end(), "StartNight"), 2) << "client " << i;
+        EXPECT_EQ(names.back(), "Result");
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Result"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "StartNight"), nights);
+        EXPECT_GE(std::count(names.begin(), names.end(), "StartFinalVote"), 1) << "the final vote opened";
+        ASSERT_EQ(logs[i]->Results.size(), 1u);
+        EXPECT_EQ(logs[i]->Results.front(), result) << "the server's result, as stored";
         EXPECT_TRUE(logs[i]->Errors.empty());
     }
     EXPECT_TRUE(reported.empty());
