@@ -10,9 +10,11 @@
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/AI/AIRegistry.h"
+#include "Scripts/Match/Common/LocalMatchGenerator.h"
 #include "Scripts/Match/Models/OnlineMatchModel.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Scripts/Match/Models/SoloMatchModel.h"
+#include "Scripts/Match/Models/TutorialMatchModel.h"
 
 namespace Whitmoor::Scripts::Match {
 
@@ -60,6 +62,14 @@ MatchViewModel::MatchViewModel(MatchType matchType, int numPlayers, const std::s
             auto model =
                 std::make_unique<Models::SoloMatchModel>(myId, myName, numPlayers, difficulty, mapType);
             _soloModel = model.get();
+            _model = std::move(model);
+            break;
+        }
+        case MatchType::Tutorial: {
+            // The tutorial record seats the player under a fixed id, whoever is signed in.
+            _myId = Common::LocalMatchGenerator::TutorialPlayerId;
+            auto model = std::make_unique<Models::TutorialMatchModel>(_settings.MainThread, _settings.Broker);
+            _tutorialModel = model.get();
             _model = std::move(model);
             break;
         }
@@ -280,6 +290,9 @@ void MatchViewModel::UpdateFinalVote(const std::string& voterId, const std::stri
             break;
         case MatchType::Solo:
             _soloModel->FinalSoloVote(_latestMatch, voterId, votedId);
+            break;
+        case MatchType::Tutorial:
+            _tutorialModel->FinalVote(_latestMatch, voterId, votedId);
             break;
         default:
             break;

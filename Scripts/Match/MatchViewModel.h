@@ -13,6 +13,7 @@
 
 #include "Platform/Rx/CompositeDisposable.h"
 #include "Platform/Rx/IScheduler.h"
+#include "Platform/Rx/MessageBroker.h"
 #include "Platform/Rx/Subject.h"
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Match/AI/IAI.h"
@@ -24,6 +25,7 @@ namespace Whitmoor::Scripts::Match::Models {
 class OnlineMatchModel;
 class ReplayMatchModel;
 class SoloMatchModel;
+class TutorialMatchModel;
 }  // namespace Whitmoor::Scripts::Match::Models
 
 namespace Whitmoor::Scripts::Match {
@@ -36,8 +38,11 @@ struct MatchViewModelSettings {
     std::function<void(std::exception_ptr)> ReportError;
     // The user's data folder, where the replay file lives.
     std::filesystem::path ReplayFolder;
-    // Where online records are handed on; the wrappers' main thread when null.
+    // Where online records are handed on and the tutorial's timers run; the wrappers' main thread
+    // (the tutorial: the process's main-thread scheduler) when null.
     Platform::Rx::IScheduler* MainThread = nullptr;
+    // The bus the tutorial's script talks on; the process-wide one when null.
+    Platform::Rx::MessageBroker* Broker = nullptr;
 };
 
 class MatchViewModel {
@@ -115,6 +120,7 @@ private:
     Models::OnlineMatchModel* _onlineModel = nullptr;
     Models::SoloMatchModel* _soloModel = nullptr;
     Models::ReplayMatchModel* _replayModel = nullptr;
+    Models::TutorialMatchModel* _tutorialModel = nullptr;
     MatchEntity _latestMatch;
     MatchEntity _oldMatch;
     bool _isMatchInitialized = false;
