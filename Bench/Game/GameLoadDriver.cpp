@@ -66,6 +66,7 @@ struct Options {
     bool SqliteNoMemStatus = false;
     int LoopMs = 1000;
     int ServePort = -1;
+    int TimelineSeconds = 0;
 };
 
 struct Reply {
@@ -124,6 +125,24 @@ public:
             }
         }
         return latencies;
+    }
+
+    // Like MoveLatencies, by the span of the run (counted from start) in which each write went out.
+    std::map<int, std::vector<double>> MoveLatenciesBySpan(int participants, Clock::time_point start,
+                                                           std::chrono::seconds span) {
+        std::lock_guard lock(_mutex);
+        std::map<int, std::vector<double>> spans;
+        for (const auto& [match, versions] : _versions) {
+            for (const auto& [version, entry] : versions) {
+                if (entry.SentAt == Clock::time_point{} || entry.Receivers < participants) {
+                    continue;
+                }
+                const auto bucket = static_cast<int>((entry.SentAt - start) / span);
+                spans[bucket].push_back(
+                    std::chrono::duration<double, std::milli>(entry.LastReceived - entry.SentAt).count());
+            }
+        }
+        return spans;
     }
 
     // How long the server took to answer a request of a kind ("move", "heartbeat", ...).
@@ -665,6 +684,18 @@ int Run(const Options& options) {
             stats.Refused.load(), stats.Failures.load(), p50, p99, max, incomplete);
         fmt::print("  the same once every match was under way: p50 {:.2f} ms, p99 {:.2f} ms ({} moves)\n",
                    steadyP50, steadyP99, steady.size());
+        if (options.TimelineSeconds > 0) {
+            const std::chrono::seconds span(options.TimelineSeconds);
+            for (auto& [bucket, times] : stats.MoveLatenciesBySpan(options.PlayersPerMatch, started, span)) {
+                const double p50 = Percentile(times, 0.5);
+                const double p99 = Percentile(times, 0.99);
+                fmt::print(
+                    "  moves written {:>4}-{:<4} s: {:6} moves, p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} "
+                    "ms\n",
+                    bucket * options.TimelineSeconds, (bucket + 1) * options.TimelineSeconds, times.size(),
+                    p50, p99, times.back());
+            }
+        }
         for (auto& [kind, times] : stats.Answers()) {
             const double p50 = Percentile(times, 0.5);
             const double p99 = Percentile(times, 0.99);
@@ -697,11 +728,14 @@ int main(int argc, char** argv) {
     app.add_option("--server-workers", options.ServerWorkers, "server worker threads");
     app.add_option("--timeout", options.TimeoutSeconds, "give up after this many seconds");
     app.add_option("--store", options.Store, "a PostgreSQL connection string (default: a fresh SQLite file)");
-    app.add_flag("--sqlite-no-memstatus", options.SqliteNoMemStatus,
-                 "turn SQLite's allocation statistics off in the server process");
+    app.add_flag(
+        "--sqlite-no-memstatus", options.SqliteNoMemStatus,
+        "turn SQLite's allocation statistics off in the server process (the store now does so itself)");
     app.add_option("--loop-ms", options.LoopMs, "how often the server's game loops run");
     app.add_flag("--sqlite-normal-sync", options.SqliteNormalSync,
                  "SQLite without an fsync per commit (not durable; shows what the disk costs)");
+    app.add_option("--timeline", options.TimelineSeconds,
+                   "also report the moves written in each span of this many seconds");
     app.add_option("--serve", options.ServePort, "only serve on this port (0: any) until interrupted")
         ->check(CLI::Range(0, 65535));
     CLI11_PARSE(app, argc, argv);

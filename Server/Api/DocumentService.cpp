@@ -14,7 +14,7 @@ using Store::WriteOp;
 
 namespace {
 constexpr int MaxAttempts = 32;
-}
+}  // namespace
 
 DocumentService::DocumentService(Store::IDocumentStore& store, const Access::AccessPolicy& policy)
     : _store(store), _policy(policy) {}
@@ -40,30 +40,82 @@ Store::StoredDocument DocumentService::Get(const std::string& callerId, const Co
     return doc;
 }
 
-Store::WriteResult DocumentService::WriteChecked(const std::string& callerId, const Core::ResourcePath& path,
-                                                 WriteOp::Kind kind, const Json& payload) {
-    RequireOpen(path);
-    static const Json none;
-    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        auto current = _store.Get(path.Text());
-        Json newData;
-        if (kind == WriteOp::Kind::Update) {
-            if (!current.Exists) {
-                throw ApiError(ErrorStatus::NotFound, "No document to update: " + path.Text());
+namespace {
+
+bool HoldsMarker(const Json& value) {
+    if (Core::DocumentData::IsServerTimestampMarker(value)) {
+        return true;
+    }
+    if (value.is_structured()) {
+        for (const auto& item : value) {
+            if (HoldsMarker(item)) {
+                return true;
             }
-            newData = Core::DocumentData::ApplyUpdates(current.Data, payload);
-            Core::DocumentData::CheckSize(newData);
-        } else if (kind != WriteOp::Kind::Delete) {
-            newData = payload;
         }
-        const Json& updates = kind == WriteOp::Kind::Update ? payload : none;
-        auto decision =
-            _policy.CanWrite(Access::WriteRequest{callerId, path, kind, current, updates, newData});
-        if (!decision) {
-            throw ApiError(ErrorStatus::PermissionDenied, decision.Reason);
+    }
+    return false;
+}
+
+// The store's op for a decided write, conditional on the version it was decided against. An
+// update is sent as the whole document the check already computed, so the store's one writer
+// does not merge it again; markers left in it become the commit time as they would have.
+WriteOp OpFor(WriteOp::Kind kind, const std::string& path, Json data, std::int64_t version) {
+    switch (kind) {
+        case WriteOp::Kind::Update:
+            return WriteOp{WriteOp::Kind::Set, path, std::move(data), version};
+        case WriteOp::Kind::Delete:
+            return WriteOp{WriteOp::Kind::Delete, path, nullptr, version};
+        default:
+            return WriteOp{kind, path, std::move(data), version};
+    }
+}
+
+// The document as the op leaves it, for deciding the next write of the same turn.
+void Advance(Store::StoredDocument& state, WriteOp::Kind kind, const Json& data) {
+    if (kind == WriteOp::Kind::Delete) {
+        if (state.Exists) {
+            ++state.Version;
         }
+        state.Exists = false;
+        state.Data = nullptr;
+    } else {
+        ++state.Version;
+        state.Exists = true;
+        state.Data = data;
+    }
+    state.Text.reset();
+}
+
+}  // namespace
+
+Json DocumentService::Decide(const PendingWrite& write, const Store::StoredDocument& state) const {
+    static const Json none;
+    Json newData;
+    if (write.Kind == WriteOp::Kind::Update) {
+        if (!state.Exists) {
+            throw ApiError(ErrorStatus::NotFound, "No document to update: " + write.Path.Text());
+        }
+        newData = Core::DocumentData::ApplyUpdates(state.Data, write.Payload);
+        Core::DocumentData::CheckSize(newData);
+    } else if (write.Kind != WriteOp::Kind::Delete) {
+        newData = write.Payload;
+    }
+    const Json& updates = write.Kind == WriteOp::Kind::Update ? write.Payload : none;
+    auto decision = _policy.CanWrite(
+        Access::WriteRequest{write.CallerId, write.Path, write.Kind, state, updates, newData});
+    if (!decision) {
+        throw ApiError(ErrorStatus::PermissionDenied, decision.Reason);
+    }
+    return newData;
+}
+
+Store::WriteResult DocumentService::WriteAlone(const PendingWrite& write) {
+    const std::string& path = write.Path.Text();
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        auto current = _store.Get(path);
+        auto data = Decide(write, current);
         try {
-            return _store.Write(WriteOp{kind, path.Text(), payload, current.Version});
+            return _store.Write(OpFor(write.Kind, path, std::move(data), current.Version));
         } catch (const StoreError& e) {
             // FailedPrecondition: the document changed since the check; check again.
             if (e.Code != StoreErrorCode::FailedPrecondition) {
@@ -72,6 +124,134 @@ Store::WriteResult DocumentService::WriteChecked(const std::string& callerId, co
         }
     }
     throw ApiError(ErrorStatus::Unavailable, "The document is changing too fast; try again");
+}
+
+void DocumentService::WriteTogether(const std::vector<PendingWrite*>& turn) {
+    if (turn.size() == 1) {
+        try {
+            turn.front()->Result = WriteAlone(*turn.front());
+        } catch (...) {
+            turn.front()->Error = std::current_exception();
+        }
+        return;
+    }
+    const std::string& path = turn.front()->Path.Text();
+    std::deque<PendingWrite*> left(turn.begin(), turn.end());
+    int conflicts = 0;
+    while (!left.empty()) {
+        // A batch: the writes in order, each decided on the document as the ones before it leave
+        // it. One whose data waits for the commit time ends the batch: what it stores is known
+        // only then, and the next decision might depend on it.
+        Store::StoredDocument state;
+        try {
+            state = _store.Get(path);
+        } catch (...) {
+            for (auto* write : left) {
+                write->Error = std::current_exception();
+            }
+            return;
+        }
+        std::vector<WriteOp> ops;
+        std::vector<PendingWrite*> owners;
+        std::size_t taken = 0;
+        while (taken < left.size()) {
+            auto* write = left[taken++];
+            write->Error = nullptr;
+            Json data;
+            try {
+                data = Decide(*write, state);
+            } catch (...) {
+                // Refused (or the check failed): the write ends there, as it would alone.
+                write->Error = std::current_exception();
+                continue;
+            }
+            const bool waitsForTime = HoldsMarker(data);
+            const std::int64_t version = state.Version;
+            Advance(state, write->Kind, data);
+            ops.push_back(OpFor(write->Kind, path, std::move(data), version));
+            owners.push_back(write);
+            if (waitsForTime) {
+                break;
+            }
+        }
+        if (!ops.empty()) {
+            try {
+                const auto results = _store.Commit(ops);
+                for (std::size_t i = 0; i < owners.size(); ++i) {
+                    owners[i]->Result = results[i];
+                }
+            } catch (const StoreError& e) {
+                if (e.Code == StoreErrorCode::FailedPrecondition) {
+                    // Someone else wrote the document meanwhile: decide all of them again.
+                    if (++conflicts < MaxAttempts) {
+                        continue;
+                    }
+                    for (std::size_t i = 0; i < taken; ++i) {
+                        left[i]->Error = std::make_exception_ptr(ApiError(
+                            ErrorStatus::Unavailable, "The document is changing too fast; try again"));
+                    }
+                } else if (owners.size() == 1) {
+                    owners.front()->Error = std::current_exception();
+                } else {
+                    // One of them failed the batch: each gets the outcome it has on its own.
+                    for (std::size_t i = 0; i < taken; ++i) {
+                        try {
+                            left[i]->Error = nullptr;
+                            left[i]->Result = WriteAlone(*left[i]);
+                        } catch (...) {
+                            left[i]->Error = std::current_exception();
+                        }
+                    }
+                }
+            } catch (...) {
+                for (auto* owner : owners) {
+                    owner->Error = std::current_exception();
+                }
+            }
+        }
+        left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+}
+
+Store::WriteResult DocumentService::WriteChecked(const std::string& callerId, const Core::ResourcePath& path,
+                                                 WriteOp::Kind kind, const Json& payload) {
+    RequireOpen(path);
+    PendingWrite mine{callerId, path, kind, payload};
+    std::unique_lock lock(_waitingMutex);
+    // Node-based: the entry stays where it is while other documents come and go.
+    auto [entry, idle] = _waiting.try_emplace(path.Text());
+    auto& waiting = entry->second;
+    waiting.push_back(&mine);
+    if (!idle) {
+        mine.Wake.wait(lock, [&] { return mine.Done || mine.Leads; });
+    }
+    if (!mine.Done) {
+        // This caller takes the turn for every write waiting on the document, its own first.
+        // The entry stays while it runs, so later writes wait for the next turn.
+        std::vector<PendingWrite*> turn(waiting.begin(), waiting.end());
+        waiting.clear();
+        lock.unlock();
+        WriteTogether(turn);
+        lock.lock();
+        // Notified under the lock: a waiter cannot return and drop its PendingWrite meanwhile.
+        for (auto* write : turn) {
+            write->Done = true;
+            if (write != &mine) {
+                write->Wake.notify_one();
+            }
+        }
+        if (waiting.empty()) {
+            _waiting.erase(path.Text());
+        } else {
+            waiting.front()->Leads = true;
+            waiting.front()->Wake.notify_one();
+        }
+    }
+    lock.unlock();
+    if (mine.Error) {
+        std::rethrow_exception(mine.Error);
+    }
+    return std::move(mine.Result);
 }
 
 Store::WriteResult DocumentService::Set(const std::string& callerId, const Core::ResourcePath& path,

@@ -2,8 +2,17 @@
 // Document reads, writes and queries on behalf of a signed-in caller, each checked by the access
 // policy against the document as stored. A write is committed only if the document is still the
 // version the check saw, so a rule's decision and the write are atomic; a lost race is retried.
+// Writes to one document that arrive while another is under way wait for it, and then go
+// together: one of their callers checks each against the document as the ones before it leave
+// it and commits them in one batch, one version each in arrival order. So the players of a match
+// writing it at once (joining, voting) do not race one another round after round.
 // Thread-safe; calls block until the store answers (run them on worker threads).
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Server/Access/AccessPolicy.h"
@@ -37,11 +46,36 @@ public:
     Store::IDocumentStore& Store() { return _store; }
 
 private:
+    // One caller's write, waiting for its document's turn. Done, Leads and Wake are guarded by
+    // _waitingMutex; the outcome is written by whoever takes the turn, before Done.
+    struct PendingWrite {
+        const std::string& CallerId;
+        const Core::ResourcePath& Path;
+        Store::WriteOp::Kind Kind;
+        const Json& Payload;
+        Store::WriteResult Result{};
+        std::exception_ptr Error{};
+        bool Done = false;
+        bool Leads = false;
+        std::condition_variable Wake{};
+    };
+
     Store::WriteResult WriteChecked(const std::string& callerId, const Core::ResourcePath& path,
                                     Store::WriteOp::Kind kind, const Json& payload);
+    // Commits the writes of one turn, all to one document, filling in each one's outcome.
+    void WriteTogether(const std::vector<PendingWrite*>& turn);
+    // One write on its own: read, decide, commit if the document did not change meanwhile.
+    Store::WriteResult WriteAlone(const PendingWrite& write);
+    // The data the document holds after write (null for a delete) when the policy allows it on
+    // state. Throws the refusal.
+    Json Decide(const PendingWrite& write, const Store::StoredDocument& state) const;
     void RequireOpen(const Core::ResourcePath& path) const;
+
     Store::IDocumentStore& _store;
     const Access::AccessPolicy& _policy;
+    // The writes waiting for each document that has one under way; no entry when none is.
+    std::mutex _waitingMutex;
+    std::unordered_map<std::string, std::deque<PendingWrite*>> _waiting;
 };
 
 }  // namespace Whitmoor::Server::Api

@@ -6,6 +6,19 @@ std::shared_ptr<const ListenSnapshot> ListenSnapshot::From(const Store::StoredDo
     auto snapshot = std::make_shared<ListenSnapshot>();
     snapshot->Path = document.Path;
     snapshot->Version = document.Version;
+    if (document.Exists && document.Text) {
+        // The same text as below, from the stored text rather than a second serialization.
+        auto& tail = snapshot->Tail;
+        const std::string time = Store::Json(document.UpdateTime).dump();
+        tail.reserve(document.Text->size() + time.size() + 64);
+        tail += "\"exists\":true,\"version\":";
+        tail += std::to_string(document.Version);
+        tail += ",\"data\":";
+        tail += *document.Text;
+        tail += ",\"updateTime\":";
+        tail += time;
+        return snapshot;
+    }
     Store::Json body = Store::Json::object();
     body["exists"] = document.Exists;
     body["version"] = document.Version;

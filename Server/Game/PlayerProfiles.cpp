@@ -21,10 +21,10 @@ PlayerProfile PlayerProfiles::FromData(const std::string& playerId, const Json& 
     return profile;
 }
 
-PlayerProfile PlayerProfiles::Ensure(const std::string& playerId) const {
-    auto& store = _context.Store();
+PlayerProfile PlayerProfiles::Read(const std::string& playerId, std::optional<WriteOp>& create) const {
+    create.reset();
     const auto path = GamePaths::Player(playerId);
-    auto current = store.Get(path);
+    auto current = _context.Store().Get(path);
     if (current.Exists) {
         return FromData(playerId, current.Data);
     }
@@ -34,16 +34,28 @@ PlayerProfile PlayerProfiles::Ensure(const std::string& playerId) const {
               {"isShinyName", false},
               {"createdAt", now},
               {"updatedAt", now}};
+    auto profile = FromData(playerId, data);
+    create = WriteOp{WriteOp::Kind::Create, path, std::move(data), std::nullopt};
+    return profile;
+}
+
+PlayerProfile PlayerProfiles::Ensure(const std::string& playerId) const {
+    std::optional<WriteOp> create;
+    auto profile = Read(playerId, create);
+    if (!create) {
+        return profile;
+    }
+    auto& store = _context.Store();
     try {
-        store.Write(WriteOp{WriteOp::Kind::Create, path, data, std::nullopt});
-        return FromData(playerId, data);
+        store.Write(*create);
+        return profile;
     } catch (const StoreError& e) {
         // Two first calls at once: the other one made it.
         if (e.Code != StoreErrorCode::AlreadyExists) {
             throw;
         }
     }
-    return FromData(playerId, store.Get(path).Data);
+    return FromData(playerId, store.Get(create->Path).Data);
 }
 
 PlayerProfile PlayerProfiles::Rename(const std::string& playerId, const std::string& name) const {

@@ -64,7 +64,9 @@ bool ResultWriter::Finish(const std::string& matchId, const std::set<std::string
                                   GamePaths::Record(match.Season, match.Type, player.PlayerId),
                                   record.ToJson(), before.Version});
         }
+        std::unique_lock<std::mutex> boards;
         if (rankMatch) {
+            boards = std::unique_lock(_boardsMutex);
             for (const auto side : {RankingBoard::Side::Detective, RankingBoard::Side::Jack}) {
                 const bool detective = side == RankingBoard::Side::Detective;
                 const auto path = GamePaths::Ranking(RankingBoard::BoardId(match.Season, side));

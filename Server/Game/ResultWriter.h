@@ -3,6 +3,7 @@
 // season's two ranking boards after a rank match, and the match itself in its "Result" phase, all
 // in one commit conditional on every document as it was read. A lost race is computed again from
 // the new state, so concurrent or repeated attempts write the result exactly once. Thread-safe.
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
 
 private:
     const GameContext& _context;
+    // Every rank result rewrites the same two boards: results written from several threads of one
+    // instance take turns from reading the boards to the commit instead of losing the race.
+    mutable std::mutex _boardsMutex;
 };
 
 }  // namespace Whitmoor::Server::Game

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <vector>
 
 #include "Server/Core/ApiError.h"
@@ -55,9 +56,11 @@ Json TicketService::CreateTicket(const std::string& callerId, const Json& data) 
     const bool isUsedJackTicket = input.Bool("isUsedJackTicket");
     const std::string poolId = PoolId(season, version);
 
-    const auto profile = _profiles.Ensure(callerId);
     auto& store = _context.Store();
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        // A player's first ticket also makes the profile, in the ticket's own commit.
+        std::optional<WriteOp> createProfile;
+        const auto profile = _profiles.Read(callerId, createProfile);
         const auto record = RecordBook::Read(store, season, "Rank", callerId, profile.Name).Record;
         const auto owner = store.Get(GamePaths::TicketOwner(callerId));
         const auto now = _context.NowText();
@@ -78,6 +81,9 @@ Json TicketService::CreateTicket(const std::string& callerId, const Json& data) 
                     {"updatedAt", now},
                     {"createdAt", now}};
         std::vector<WriteOp> ops;
+        if (createProfile) {
+            ops.push_back(std::move(*createProfile));
+        }
         if (owner.Exists) {
             const std::string previousPool = owner.Data.value("poolId", "");
             if (!previousPool.empty() && previousPool != poolId) {
@@ -99,7 +105,8 @@ Json TicketService::CreateTicket(const std::string& callerId, const Json& data) 
             store.Commit(ops);
             return Json{{"matchTicketPoolId", poolId}};
         } catch (const StoreError& e) {
-            if (e.Code != StoreErrorCode::FailedPrecondition) {
+            // AlreadyExists: another call made the profile meanwhile.
+            if (e.Code != StoreErrorCode::FailedPrecondition && e.Code != StoreErrorCode::AlreadyExists) {
                 throw;
             }
         }

@@ -19,7 +19,14 @@ std::vector<WriteResult> DocumentStoreBase::Commit(const std::vector<WriteOp>& o
     if (ops.empty()) {
         return {};
     }
-    return CommitBatch(ops);
+    // The JSON work of the batch is done here, on the caller's thread, so the one writer thread
+    // spends its time on the database only.
+    std::function<StoredDocument(const std::string&)> read;
+    if (PreparesUpdates()) {
+        read = [this](const std::string& path) { return ReadDocument(path); };
+    }
+    auto prepared = DocumentWrite::Prepare(ops, read);
+    return CommitBatch(ops, prepared);
 }
 
 WriteResult DocumentStoreBase::Add(const std::string& collectionPath, const Json& data) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Server/Store/ChangeFeed.h"
+#include "Server/Store/DocumentWrite.h"
 #include "Server/Store/GroupCommitQueue.h"
 #include "Server/Store/IDocumentStore.h"
 #include "Server/Store/QueryPlan.h"
@@ -38,7 +39,12 @@ protected:
 
     // Arguments are checked before these are called.
     virtual StoredDocument ReadDocument(const std::string& path) = 0;
-    virtual std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops) = 0;
+    // prepared: one entry per op, made on the caller's thread (see DocumentWrite::Prepare).
+    virtual std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops,
+                                                 std::vector<PreparedWrite>& prepared) = 0;
+    // Whether Commit applies updates ahead, to the document as read then: worth it where a read
+    // costs less than the writer's own parse of the stored text.
+    virtual bool PreparesUpdates() const { return false; }
     // Documents of the collection, a superset of the answer (the plan finishes them).
     virtual std::vector<StoredDocument> ReadCandidates(const QueryPlan& plan) = 0;
     // Kept versions from fromVersion on, oldest first. Stores keep HistoryDepth + 1 versions, so

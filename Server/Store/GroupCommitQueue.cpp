@@ -21,9 +21,11 @@ GroupCommitQueue::~GroupCommitQueue() {
     Stop();
 }
 
-std::vector<WriteResult> GroupCommitQueue::Submit(const std::vector<WriteOp>& ops) {
+std::vector<WriteResult> GroupCommitQueue::Submit(const std::vector<WriteOp>& ops,
+                                                  std::vector<PreparedWrite>* prepared) {
     Batch batch;
     batch.Ops = &ops;
+    batch.Prepared = prepared;
     {
         std::unique_lock lock(_mutex);
         if (_stopping) {

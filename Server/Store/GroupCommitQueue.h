@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Server/Store/DocumentWrite.h"
 #include "Server/Store/IDocumentStore.h"
 
 namespace Whitmoor::Server::Store {
@@ -22,6 +23,8 @@ public:
     // One caller's batch as the writer sees it: fill Results, or Error when it fails.
     struct Batch {
         const std::vector<WriteOp>* Ops = nullptr;
+        // One per op, or null; the writer may move data out of it.
+        std::vector<PreparedWrite>* Prepared = nullptr;
         std::vector<WriteResult> Results;
         std::exception_ptr Error;
         // Guarded by the queue's mutex. One condition per batch, so an answer wakes only its caller.
@@ -46,7 +49,8 @@ public:
     GroupCommitQueue& operator=(const GroupCommitQueue&) = delete;
 
     // Throws the batch's StoreError, or StoreError(Unavailable) once stopped.
-    std::vector<WriteResult> Submit(const std::vector<WriteOp>& ops);
+    std::vector<WriteResult> Submit(const std::vector<WriteOp>& ops,
+                                    std::vector<PreparedWrite>* prepared = nullptr);
 
     // Commits what is queued, then ends the writer; later batches are refused.
     void Stop();

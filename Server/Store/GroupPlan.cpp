@@ -38,11 +38,16 @@ GroupPlan GroupPlan::Make(const std::vector<GroupCommitQueue::Batch*>& group, co
         std::map<std::string, StoredDocument> pending;
         std::vector<Change> changes;
         try {
-            for (const auto& op : *batch->Ops) {
+            const auto& ops = *batch->Ops;
+            for (std::size_t i = 0; i < ops.size(); ++i) {
+                const auto& op = ops[i];
                 const auto seen = pending.find(op.Path);
                 const StoredDocument& current =
                     seen != pending.end() ? seen->second : stateOf(state, op.Path);
-                auto write = DocumentWrite::Plan(current, op, commitTime);
+                PreparedWrite* prepared = batch->Prepared != nullptr && i < batch->Prepared->size()
+                                              ? &(*batch->Prepared)[i]
+                                              : nullptr;
+                auto write = DocumentWrite::Plan(current, op, commitTime, prepared);
                 batch->Results.push_back({op.Path, write.Next.Version, commitTime});
                 if (write.Changed) {
                     pending[op.Path] = write.Next;

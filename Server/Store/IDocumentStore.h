@@ -25,6 +25,10 @@ struct StoredDocument {
     bool Exists = false;
     Json Data;               // object; null when !Exists
     std::string UpdateTime;  // RFC 3339 UTC with microseconds, "...Z"; empty when !Exists
+    // Data as the store keeps it (the same text as Data.dump()), when the store has it at hand;
+    // null otherwise. Lets the listen path send a version without serializing it again. Whoever
+    // changes Data of a copy resets it.
+    std::shared_ptr<const std::string> Text{};
 };
 
 // One committed change of one document, in commit order per path. A delete has Exists false.

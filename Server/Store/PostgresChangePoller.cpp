@@ -86,7 +86,9 @@ void PostgresChangePoller::ReadChanges(PostgresConnection& connection) {
                 event.Version = row[2].as<std::int64_t>();
                 event.Exists = row[3].as<bool>();
                 if (event.Exists) {
-                    event.Data = Json::parse(row[4].c_str());
+                    auto text = std::make_shared<const std::string>(row[4].c_str());
+                    event.Data = Json::parse(*text);
+                    event.Text = std::move(text);
                     event.UpdateTime = row[5].as<std::string>();
                 }
                 events.push_back(std::move(event));

@@ -61,7 +61,9 @@ StoredDocument ReadRow(const pqxx::row& row, std::string path, int versionColumn
     document.Version = row[versionColumn].as<std::int64_t>();
     document.Exists = row[versionColumn + 1].as<bool>();
     if (document.Exists) {
-        document.Data = Json::parse(row[versionColumn + 2].c_str());
+        auto text = std::make_shared<const std::string>(row[versionColumn + 2].c_str());
+        document.Data = Json::parse(*text);
+        document.Text = std::move(text);
         document.UpdateTime = row[versionColumn + 3].as<std::string>();
     }
     return document;
@@ -152,8 +154,9 @@ StoredDocument PostgresDocumentStore::ReadDocument(const std::string& path) {
     });
 }
 
-std::vector<WriteResult> PostgresDocumentStore::CommitBatch(const std::vector<WriteOp>& ops) {
-    return _queue->Submit(ops);
+std::vector<WriteResult> PostgresDocumentStore::CommitBatch(const std::vector<WriteOp>& ops,
+                                                            std::vector<PreparedWrite>& prepared) {
+    return _queue->Submit(ops, &prepared);
 }
 
 std::vector<StoredDocument> PostgresDocumentStore::ReadCandidates(const QueryPlan& plan) {
@@ -220,6 +223,10 @@ void PostgresDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& g
         for (auto* batch : group) {
             batch->Results.clear();
             batch->Error = nullptr;
+            // The failed try took the prepared data: plan from scratch.
+            if (batch->Prepared != nullptr) {
+                batch->Prepared->clear();
+            }
         }
     }
 }

@@ -33,7 +33,8 @@ public:
 
 protected:
     StoredDocument ReadDocument(const std::string& path) override;
-    std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops) override;
+    std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops,
+                                         std::vector<PreparedWrite>& prepared) override;
     std::vector<StoredDocument> ReadCandidates(const QueryPlan& plan) override;
     std::vector<ChangeEvent> ReadVersionsFrom(const std::string& path, std::int64_t fromVersion) override;
 

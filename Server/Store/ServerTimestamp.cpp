@@ -10,6 +10,20 @@ bool ServerTimestamp::IsMarker(const Json& value) {
     return found != value.end() && found->is_boolean() && found->get<bool>();
 }
 
+bool ServerTimestamp::Contains(const Json& value) {
+    if (IsMarker(value)) {
+        return true;
+    }
+    if (value.is_structured()) {
+        for (const auto& item : value) {
+            if (Contains(item)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ServerTimestamp::Replace(Json& value, const std::string& commitTime) {
     if (IsMarker(value)) {
         value = commitTime;

@@ -10,6 +10,9 @@ struct ServerTimestamp {
     // Exactly a map with the one key "$serverTimestamp" set to true.
     static bool IsMarker(const Json& value);
 
+    // Whether value holds a marker at any depth.
+    static bool Contains(const Json& value);
+
     // Replaces every marker in value, at any depth and inside lists, by the commit time text.
     static void Replace(Json& value, const std::string& commitTime);
 };

@@ -3,11 +3,24 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <mutex>
+
 #include "Server/Store/IDocumentStore.h"
 
 namespace Whitmoor::Server::Store {
 
+namespace {
+// SQLite's allocation statistics take one process-wide mutex on every allocation of every
+// connection, which under many concurrent reads costs more than the work itself. Nothing here
+// reads them. Only possible before SQLite initializes; later it is refused and changes nothing.
+void DisableMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+}  // namespace
+
 SqliteConnection::SqliteConnection(const std::string& file) {
+    DisableMemoryStatistics();
     const int code = sqlite3_open_v2(
         file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {

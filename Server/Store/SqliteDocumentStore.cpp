@@ -75,7 +75,9 @@ StoredDocument ReadRow(const SqliteStatement& row, std::string path, int version
     document.Version = row.Int(versionColumn);
     document.Exists = row.Int(versionColumn + 1) != 0;
     if (document.Exists) {
-        document.Data = Json::parse(row.Text(versionColumn + 2));
+        auto text = std::make_shared<const std::string>(row.Text(versionColumn + 2));
+        document.Data = Json::parse(*text);
+        document.Text = std::move(text);
         document.UpdateTime = row.Text(versionColumn + 3);
     }
     return document;
@@ -134,6 +136,9 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& file, SqliteStoreOpt
     _writer->Execute(_options.Synchronous == SqliteStoreOptions::SyncMode::Full
                          ? "PRAGMA synchronous = FULL"
                          : "PRAGMA synchronous = NORMAL");
+    // The writer keeps the pages it changes in its own cache between commits (readers start
+    // afresh after every write anyway): each op touches a few index pages all over the file.
+    _writer->Execute(fmt::format("PRAGMA cache_size = -{}", _options.WriterCacheKiB));
     SqliteSchema::Migrate(*_writer);
     // data_version first: a commit between the two reads is then in _published or moves
     // data_version again, so the first poll cannot miss it.
@@ -163,6 +168,10 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& file, SqliteStoreOpt
     }
     _reported = _published;
     _lastReport = std::chrono::steady_clock::now();
+    SqliteCheckpointer::Limits limits;
+    limits.WakePages = _options.CheckpointPages;
+    limits.MaxPages = _options.CheckpointMaxPages;
+    _checkpointer = std::make_unique<SqliteCheckpointer>(file, *_writer, limits);
     _queue = std::make_unique<GroupCommitQueue>([this](auto& group) { CommitGroup(group); },
                                                 _options.GroupCommit ? _options.MaxGroupBatches : 1,
                                                 [this] { PollOtherCommits(); }, _options.ChangePollInterval);
@@ -170,6 +179,7 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& file, SqliteStoreOpt
 
 SqliteDocumentStore::~SqliteDocumentStore() {
     _queue->Stop();
+    _checkpointer.reset();
     try {
         _writer->Statement("DELETE FROM feed_readers WHERE id = ?1").Bind(1, _readerId).Run();
     } catch (const StoreError& error) {
@@ -211,8 +221,9 @@ StoredDocument SqliteDocumentStore::ReadDocument(const std::string& path) {
     });
 }
 
-std::vector<WriteResult> SqliteDocumentStore::CommitBatch(const std::vector<WriteOp>& ops) {
-    return _queue->Submit(ops);
+std::vector<WriteResult> SqliteDocumentStore::CommitBatch(const std::vector<WriteOp>& ops,
+                                                          std::vector<PreparedWrite>& prepared) {
+    return _queue->Submit(ops, &prepared);
 }
 
 std::vector<StoredDocument> SqliteDocumentStore::ReadCandidates(const QueryPlan& plan) {
@@ -261,22 +272,49 @@ std::vector<ChangeEvent> SqliteDocumentStore::ReadVersionsFrom(const std::string
     });
 }
 
-StoredDocument SqliteDocumentStore::ReadCurrent(const std::string& path, bool withData) {
-    StoredDocument current = NeverWritten(path);
-    auto& select = _writer->Statement("SELECT version, present, data FROM documents WHERE path = ?1");
-    select.Bind(1, path);
+StoredDocument SqliteDocumentStore::ReadCurrent(const WriteOp& op, const PreparedWrite* prepared) {
+    StoredDocument current = NeverWritten(op.Path);
+    // The state without the data first: reading the data means reading all of its pages.
+    auto& select = _writer->Statement("SELECT version, present FROM documents WHERE path = ?1");
+    select.Bind(1, op.Path);
     if (select.Step()) {
         current.Version = select.Int(0);
         current.Exists = select.Int(1) != 0;
-        if (current.Exists && withData) {
-            current.Data = Json::parse(select.Text(2));
-        }
     }
     select.Reset();
+    // Only an update needs the old data: not when it was applied ahead to this version, nor when
+    // it fails its precondition anyway.
+    const bool refused = op.ExpectedVersion && *op.ExpectedVersion != current.Version;
+    if (current.Exists && op.Type == WriteOp::Kind::Update && !refused &&
+        !DocumentWrite::Fits(prepared, op, current)) {
+        auto& data = _writer->Statement("SELECT data FROM documents WHERE path = ?1");
+        data.Bind(1, op.Path);
+        if (data.Step()) {
+            current.Data = Json::parse(data.Text(0));
+        }
+        data.Reset();
+    }
     return current;
 }
 
-void SqliteDocumentStore::Persist(const DocumentWrite& write, std::int64_t seq) {
+void SqliteDocumentStore::Persist(const DocumentWrite& write, bool wasPresent, std::int64_t seq) {
+    const auto& next = write.Next;
+    if (wasPresent && next.Exists) {
+        // Most writes: present stays as it is, so the collection index (partial on present) is
+        // left alone rather than rewritten with the same entry.
+        _writer->Statement("UPDATE documents SET version = ?2, data = ?3, update_time = ?4 WHERE path = ?1")
+            .Bind(1, next.Path)
+            .Bind(2, next.Version)
+            .Bind(3, write.DataText)
+            .Bind(4, write.CommitTime)
+            .Run();
+    } else {
+        UpsertRow(write);
+    }
+    PersistVersion(write, seq);
+}
+
+void SqliteDocumentStore::UpsertRow(const DocumentWrite& write) {
     auto& db = *_writer;
     const auto& next = write.Next;
     const auto path = DocumentPath::Parse(next.Path);
@@ -294,6 +332,13 @@ void SqliteDocumentStore::Persist(const DocumentWrite& write, std::int64_t seq) 
         .Bind(5, present);
     next.Exists ? upsert.Bind(6, write.DataText) : upsert.BindNull(6);
     upsert.Bind(7, commitTime).Run();
+}
+
+void SqliteDocumentStore::PersistVersion(const DocumentWrite& write, std::int64_t seq) {
+    auto& db = *_writer;
+    const auto& next = write.Next;
+    const auto present = static_cast<std::int64_t>(next.Exists ? 1 : 0);
+    const auto& commitTime = write.CommitTime;
 
     auto& version = db.Statement(
         "INSERT INTO document_versions (seq, path, version, present, data, update_time) "
@@ -313,16 +358,20 @@ void SqliteDocumentStore::Persist(const DocumentWrite& write, std::int64_t seq) 
     }
 }
 
-void SqliteDocumentStore::ApplyBatch(const std::vector<WriteOp>& ops, const std::string& commitTime,
-                                     std::int64_t& seq, std::vector<WriteResult>& results,
-                                     std::vector<ChangeEvent>& events) {
-    for (const auto& op : ops) {
-        // Only an update needs the old data; the rest skip parsing it.
-        const auto current = ReadCurrent(op.Path, op.Type == WriteOp::Kind::Update);
-        auto write = DocumentWrite::Plan(current, op, commitTime);
+void SqliteDocumentStore::ApplyBatch(const std::vector<WriteOp>& ops, std::vector<PreparedWrite>* prepared,
+                                     const std::string& commitTime, std::int64_t& seq,
+                                     std::vector<WriteResult>& results, std::vector<ChangeEvent>& events) {
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const auto& op = ops[i];
+        PreparedWrite* ahead = prepared != nullptr && i < prepared->size() ? &(*prepared)[i] : nullptr;
+        const auto current = ReadCurrent(op, ahead);
+        auto write = DocumentWrite::Plan(current, op, commitTime, ahead);
         results.push_back({op.Path, write.Next.Version, commitTime});
         if (write.Changed) {
-            Persist(write, ++seq);
+            Persist(write, current.Exists, ++seq);
+            if (write.Next.Exists) {
+                write.Next.Text = std::make_shared<const std::string>(std::move(write.DataText));
+            }
             events.push_back(std::move(write.Next));
         }
     }
@@ -431,9 +480,12 @@ void SqliteDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& gro
     auto& db = *_writer;
     std::vector<ChangeEvent> events;
     std::int64_t seq = 0;
+    // Between two commits, where it holds up no answer already due.
+    _checkpointer->FinishIfDue();
     const auto now = std::chrono::steady_clock::now();
     const bool report = now - _lastReport >= ReportInterval;
-    db.Execute("BEGIN IMMEDIATE");
+    // Kept prepared: these run for every group.
+    db.Statement("BEGIN IMMEDIATE").Run();
     try {
         // One statement for what a group needs to know of the others: it runs for every group.
         auto& state = db.Statement(
@@ -461,19 +513,19 @@ void SqliteDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& gro
             const auto commitTime = FormatTimestamp(_clock.Next());
             const std::int64_t batchStart = seq;
             std::vector<ChangeEvent> batchEvents;
-            db.Execute("SAVEPOINT batch");
+            db.Statement("SAVEPOINT batch").Run();
             try {
-                ApplyBatch(*batch->Ops, commitTime, seq, batch->Results, batchEvents);
+                ApplyBatch(*batch->Ops, batch->Prepared, commitTime, seq, batch->Results, batchEvents);
             } catch (const StoreError&) {
                 // This batch alone fails; the group goes on.
-                db.Execute("ROLLBACK TO batch");
-                db.Execute("RELEASE batch");
+                db.Statement("ROLLBACK TO batch").Run();
+                db.Statement("RELEASE batch").Run();
                 seq = batchStart;
                 batch->Results.clear();
                 batch->Error = std::current_exception();
                 continue;
             }
-            db.Execute("RELEASE batch");
+            db.Statement("RELEASE batch").Run();
             std::move(batchEvents.begin(), batchEvents.end(), std::back_inserter(events));
         }
         if (_floor == NoOtherReader && sweptAll) {
@@ -489,7 +541,7 @@ void SqliteDocumentStore::CommitGroup(std::vector<GroupCommitQueue::Batch*>& gro
             .Bind(1, _clock.Last())
             .Bind(2, _swept)
             .Run();
-        db.Execute("COMMIT");
+        db.Statement("COMMIT").Run();
     } catch (...) {
         RollbackAfterFailure(db);
         throw;

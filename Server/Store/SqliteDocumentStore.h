@@ -7,6 +7,7 @@
 // by number: each group first takes in what others committed since, and an idle writer polls
 // PRAGMA data_version, which moves only when another connection commits. A version past the
 // history depth goes once every open store on the file has read it: at once when it is alone.
+// The log is copied back into the file by a checkpointer of its own, off the commit path.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "Server/Store/DocumentStoreBase.h"
 #include "Server/Store/DocumentWrite.h"
 #include "Server/Store/GroupCommitQueue.h"
+#include "Server/Store/SqliteCheckpointer.h"
 #include "Server/Store/SqliteConnection.h"
 #include "Server/Store/SqliteStoreOptions.h"
 
@@ -35,7 +37,10 @@ public:
 
 protected:
     StoredDocument ReadDocument(const std::string& path) override;
-    std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops) override;
+    std::vector<WriteResult> CommitBatch(const std::vector<WriteOp>& ops,
+                                         std::vector<PreparedWrite>& prepared) override;
+    // A point read costs less than parsing on the one writer thread.
+    bool PreparesUpdates() const override { return true; }
     std::vector<StoredDocument> ReadCandidates(const QueryPlan& plan) override;
     std::vector<ChangeEvent> ReadVersionsFrom(const std::string& path, std::int64_t fromVersion) override;
 
@@ -46,10 +51,15 @@ private:
     void CommitGroup(std::vector<GroupCommitQueue::Batch*>& group);
     // Applies a checked batch inside the group's transaction, op by op, reading each document as
     // the earlier ops left it, and numbers each change ++seq. Throws the batch's StoreError.
-    void ApplyBatch(const std::vector<WriteOp>& ops, const std::string& commitTime, std::int64_t& seq,
-                    std::vector<WriteResult>& results, std::vector<ChangeEvent>& events);
-    StoredDocument ReadCurrent(const std::string& path, bool withData);
-    void Persist(const DocumentWrite& write, std::int64_t seq);
+    void ApplyBatch(const std::vector<WriteOp>& ops, std::vector<PreparedWrite>* prepared,
+                    const std::string& commitTime, std::int64_t& seq, std::vector<WriteResult>& results,
+                    std::vector<ChangeEvent>& events);
+    // The document's state as op finds it; its data only when the op needs it.
+    StoredDocument ReadCurrent(const WriteOp& op, const PreparedWrite* prepared);
+    // wasPresent: the document existed before the write.
+    void Persist(const DocumentWrite& write, bool wasPresent, std::int64_t seq);
+    void UpsertRow(const DocumentWrite& write);
+    void PersistVersion(const DocumentWrite& write, std::int64_t seq);
     // Appends the versions after seq `after` to events, oldest first, and reports any pruned
     // before they were read. Returns the last seq read (after when none).
     std::int64_t ReadVersionsAfter(std::int64_t after, std::vector<ChangeEvent>& events);
@@ -64,7 +74,8 @@ private:
     std::string _file;
     SqliteStoreOptions _options;
     std::unique_ptr<SqliteConnection> _writer;  // writer thread only, after construction
-    CommitClock _clock;                         // writer thread only
+    std::unique_ptr<SqliteCheckpointer> _checkpointer;
+    CommitClock _clock;  // writer thread only
     // Writer thread only, after construction: every version up to seq _published is published,
     // _dataVersion is the data_version when versions were last read, _reported the read_seq last
     // recorded; for the group being committed, _swept is swept_seq and _floor the last seq every

@@ -291,6 +291,36 @@ TYPED_TEST(DocumentStoreConformance, ReplacesServerTimestampMarkersWithTheCommit
     EXPECT_EQ(store.Get("news/n").UpdateTime, second.UpdateTime);
 }
 
+// The stored text travels beside the data for the listen path, which sends it as it is: wherever
+// a store hands it out it must be exactly the data's own serialization.
+TYPED_TEST(DocumentStoreConformance, HandsOutStoredTextThatIsTheDataItself) {
+    auto& store = this->Store();
+    ChangeCollector collector(store);
+    store.Write(SetOp("matches/t", Json{{"b", 1}, {"a", {{"at", Marker()}}}, {"s", "\u00e9\"\n"}}));
+    store.Commit({UpdateOp("matches/t", Json{{"a.n", 2.5}, {"c", Marker()}}),
+                  SetOp("matches/u", Json::object()),
+                  UpdateOp("matches/u", Json{{"x.y", Json::array({1, "2"})}})});
+    store.Write(DeleteOp("matches/u"));
+    const auto expectText = [](const StoredDocument& document) {
+        SCOPED_TRACE(document.Path + " version " + std::to_string(document.Version));
+        if (document.Exists && document.Text) {
+            EXPECT_EQ(*document.Text, document.Data.dump());
+        }
+        if (!document.Exists) {
+            EXPECT_FALSE(document.Text);
+        }
+    };
+    for (const auto& event : collector.WaitForCount(5)) {
+        expectText(event);
+    }
+    expectText(store.Get("matches/t"));
+    const auto history = store.History("matches/t", 0);
+    ASSERT_TRUE(history.has_value());
+    for (const auto& version : *history) {
+        expectText(version);
+    }
+}
+
 TYPED_TEST(DocumentStoreConformance, CommitsABatchWhollyOrNotAtAll) {
     auto& store = this->Store();
     EXPECT_EQ(this->ErrorOf([&] {

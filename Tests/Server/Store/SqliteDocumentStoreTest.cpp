@@ -2,8 +2,11 @@
 // restarts, its schema migrations, and versions kept until every store on the file has read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "Server/Store/SqliteConnection.h"
 #include "Server/Store/SqliteDocumentStore.h"
@@ -65,6 +68,34 @@ TEST(SqliteDocumentStore, KeepsEverythingAcrossAReopen) {
     EXPECT_EQ(again.Version, 3) << "versions go on counting after a restart";
     EXPECT_GT(again.UpdateTime, deletedTime) << "commit times keep growing after a restart";
     EXPECT_EQ(RecordedMigrations(environment.File()), NamesOf(SqliteSchema::Migrations()));
+}
+
+// The log is copied back off the commit path; under a steady stream of writes it must still start
+// over now and then rather than grow with every write, and lose nothing doing so.
+TEST(SqliteDocumentStore, KeepsTheWriteAheadLogBoundedUnderSteadyWrites) {
+    SqliteStoreOptions options;
+    options.CheckpointPages = 8;
+    options.CheckpointMaxPages = 64;
+    SqliteEnvironment environment(options);
+    const std::string filler(6000, 'x');
+    const auto wal = environment.File().string() + "-wal";
+    std::uintmax_t largest = 0;
+    {
+        auto store = environment.Open();
+        for (int i = 0; i < 600; ++i) {
+            store->Commit({SetOp("matches/m" + std::to_string(i % 40), Json{{"n", i}, {"filler", filler}}),
+                           UpdateOp("matches/m" + std::to_string(i % 40), Json{{"k", i}})});
+            largest = std::max(largest, std::filesystem::file_size(wal));
+        }
+    }
+    // Twice the bound, what one commit adds, and the log's own headers.
+    EXPECT_LT(largest, (2 * 64 + 64) * (4096 + 24) + 32) << "the log grew past its bound";
+    auto store = environment.Open();
+    for (int i = 560; i < 600; ++i) {
+        const auto read = store->Get("matches/m" + std::to_string(i % 40));
+        EXPECT_EQ(read.Data["n"], i);
+        EXPECT_EQ(read.Data["k"], i);
+    }
 }
 
 TEST(SqliteDocumentStore, MigrationsAreTimestampedAndApplyInOrder) {
