@@ -37,6 +37,7 @@
 #include "Scripts/Common/Random/IRandomSource.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
 #include "Server/Api/WhitmoorServer.h"
+#include "Server/Core/ServerConfig.h"
 #include "Server/Game/GameModule.h"
 #include "Server/Game/MoveValidator.h"
 #include "Server/Store/SqliteDocumentStore.h"
@@ -57,9 +58,11 @@ struct Options {
     int ThinkMs = 1000;
     int HeartbeatMs = 5000;
     int Lanes = 256;
-    int DriverThreads = 4;
-    int ServerIoThreads = 4;
-    int ServerWorkers = 64;
+    // Half the machine: with fewer, the players' own parsing delays the snapshots they time.
+    int DriverThreads = std::clamp(static_cast<int>((std::thread::hardware_concurrency() + 1) / 2), 4, 16);
+    // The server's own defaults unless told otherwise.
+    int ServerIoThreads = Whitmoor::Server::Core::ServerConfig{}.IoThreads;
+    int ServerWorkers = Whitmoor::Server::Core::ServerConfig{}.WorkerThreads;
     int TimeoutSeconds = 900;
     std::string Store;
     bool SqliteNormalSync = false;

@@ -18,8 +18,8 @@ class ListenHub;
 struct HttpServerOptions {
     std::string Bind = "127.0.0.1";
     std::uint16_t Port = 8787;  // 0: an ephemeral port
-    int IoThreads = 2;
-    int WorkerThreads = 32;
+    int IoThreads = 4;
+    int WorkerThreads = 256;
     std::size_t ListenBufferBytes = 8 * 1024 * 1024;
     std::filesystem::path TlsCertificate;
     std::filesystem::path TlsPrivateKey;

@@ -26,8 +26,10 @@ struct ServerConfig {
     std::filesystem::path TlsPrivateKey;
     std::filesystem::path AdminKeyFile;
     std::string AdminKey;  // from WHITMOOR_ADMIN_KEY or AdminKeyFile; never logged
-    int IoThreads = 2;
-    int WorkerThreads = 32;
+    int IoThreads = 4;
+    // Workers mostly wait for the store's commits; too few of them queue requests behind
+    // those waits under load.
+    int WorkerThreads = 256;
     std::size_t ListenBufferBytes = 8 * 1024 * 1024;  // per connection, before a slow reader is dropped
     std::string LogLevel = "info";
     Json Game = Json::object();  // the game logic's tunables, read by the game module
