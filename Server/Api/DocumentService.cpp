@@ -3,6 +3,7 @@
 #include "Server/Core/ApiError.h"
 #include "Server/Core/DocumentData.h"
 #include "Server/Core/SecureRandom.h"
+#include "Server/Store/ServerTimestamp.h"
 
 namespace Whitmoor::Server::Api {
 
@@ -41,20 +42,6 @@ Store::StoredDocument DocumentService::Get(const std::string& callerId, const Co
 }
 
 namespace {
-
-bool HoldsMarker(const Json& value) {
-    if (Core::DocumentData::IsServerTimestampMarker(value)) {
-        return true;
-    }
-    if (value.is_structured()) {
-        for (const auto& item : value) {
-            if (HoldsMarker(item)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 // The store's op for a decided write, conditional on the version it was decided against. An
 // update is sent as the whole document the check already computed, so the store's one writer
@@ -165,7 +152,7 @@ void DocumentService::WriteTogether(const std::vector<PendingWrite*>& turn) {
                 write->Error = std::current_exception();
                 continue;
             }
-            const bool waitsForTime = HoldsMarker(data);
+            const bool waitsForTime = Store::ServerTimestamp::Contains(data);
             const std::int64_t version = state.Version;
             Advance(state, write->Kind, data);
             ops.push_back(OpFor(write->Kind, path, std::move(data), version));
