@@ -25,8 +25,10 @@ struct SqliteStoreOptions {
     // third of this while idle) is taken for gone, so a crashed process holds nothing for long.
     std::chrono::seconds ReaderTimeout{30};
     std::size_t IdleReadConnections = 8;
-    // Page cache of the one writing connection.
-    int WriterCacheKiB = 64 * 1024;
+    // Page cache of the one writing connection. Larger is not better: at the end of every commit
+    // that freed pages SQLite walks the whole cache, which at 64 MiB cost the writer a fifth of its
+    // time under load.
+    int WriterCacheKiB = 16 * 1024;
     // The write-ahead log is copied back into the file off the commit path whenever it holds
     // this many pages (of 4 KiB) not yet copied. Past CheckpointMaxPages the writer finishes the
     // copy between two commits once little is left, so the log starts over (see
