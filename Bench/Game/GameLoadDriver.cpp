@@ -11,7 +11,6 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,7 +65,6 @@ struct Options {
     int TimeoutSeconds = 900;
     std::string Store;
     bool SqliteNormalSync = false;
-    bool SqliteNoMemStatus = false;
     int LoopMs = 1000;
     int ServePort = -1;
     int TimelineSeconds = 0;
@@ -513,10 +511,6 @@ double Percentile(std::vector<double>& values, double p) {
 [[noreturn]] void ServeInChild(const Options& options, const std::filesystem::path& folder, int portOut,
                                int stopIn) {
     int code = 0;
-    if (options.SqliteNoMemStatus) {
-        // SQLite counts every allocation under one process-wide mutex unless told not to.
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    }
     try {
         Whitmoor::Server::Core::ServerConfig config;
         config.Port = 0;
@@ -731,9 +725,6 @@ int main(int argc, char** argv) {
     app.add_option("--server-workers", options.ServerWorkers, "server worker threads");
     app.add_option("--timeout", options.TimeoutSeconds, "give up after this many seconds");
     app.add_option("--store", options.Store, "a PostgreSQL connection string (default: a fresh SQLite file)");
-    app.add_flag(
-        "--sqlite-no-memstatus", options.SqliteNoMemStatus,
-        "turn SQLite's allocation statistics off in the server process (the store now does so itself)");
     app.add_option("--loop-ms", options.LoopMs, "how often the server's game loops run");
     app.add_flag("--sqlite-normal-sync", options.SqliteNormalSync,
                  "SQLite without an fsync per commit (not durable; shows what the disk costs)");

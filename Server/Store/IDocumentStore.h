@@ -31,6 +31,13 @@ struct StoredDocument {
     std::shared_ptr<const std::string> Text{};
 };
 
+// Fills Data from the text a store read, keeping that text as Text.
+inline void TakeStoredText(StoredDocument& document, std::string text) {
+    auto kept = std::make_shared<const std::string>(std::move(text));
+    document.Data = Json::parse(*kept);
+    document.Text = std::move(kept);
+}
+
 // One committed change of one document, in commit order per path. A delete has Exists false.
 using ChangeEvent = StoredDocument;
 

@@ -86,9 +86,7 @@ void PostgresChangePoller::ReadChanges(PostgresConnection& connection) {
                 event.Version = row[2].as<std::int64_t>();
                 event.Exists = row[3].as<bool>();
                 if (event.Exists) {
-                    auto text = std::make_shared<const std::string>(row[4].c_str());
-                    event.Data = Json::parse(*text);
-                    event.Text = std::move(text);
+                    TakeStoredText(event, row[4].c_str());
                     event.UpdateTime = row[5].as<std::string>();
                 }
                 events.push_back(std::move(event));

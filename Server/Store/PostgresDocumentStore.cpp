@@ -61,9 +61,7 @@ StoredDocument ReadRow(const pqxx::row& row, std::string path, int versionColumn
     document.Version = row[versionColumn].as<std::int64_t>();
     document.Exists = row[versionColumn + 1].as<bool>();
     if (document.Exists) {
-        auto text = std::make_shared<const std::string>(row[versionColumn + 2].c_str());
-        document.Data = Json::parse(*text);
-        document.Text = std::move(text);
+        TakeStoredText(document, row[versionColumn + 2].c_str());
         document.UpdateTime = row[versionColumn + 3].as<std::string>();
     }
     return document;

@@ -75,9 +75,7 @@ StoredDocument ReadRow(const SqliteStatement& row, std::string path, int version
     document.Version = row.Int(versionColumn);
     document.Exists = row.Int(versionColumn + 1) != 0;
     if (document.Exists) {
-        auto text = std::make_shared<const std::string>(row.Text(versionColumn + 2));
-        document.Data = Json::parse(*text);
-        document.Text = std::move(text);
+        TakeStoredText(document, row.Text(versionColumn + 2));
         document.UpdateTime = row.Text(versionColumn + 3);
     }
     return document;
