@@ -84,6 +84,19 @@ bool SqliteCheckpointer::Checkpoint(SqliteConnection& db, const char* who) {
     return false;
 }
 
+void SqliteCheckpointer::SyncDatabase() {
+    // SQLite syncs the file only once a checkpoint has copied the whole log, which under steady
+    // writes only the writer's final copy does: it would then flush everything copied since.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(_own->Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        return;
+    }
+    if (file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK) {
+        spdlog::warn("SQLite checkpoint: cannot sync the database file");
+    }
+}
+
 void SqliteCheckpointer::Run() {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
@@ -100,6 +113,9 @@ void SqliteCheckpointer::Run() {
         const int before = _copiedPages;
         lock.unlock();
         const bool done = Checkpoint(*_own, "background");
+        if (done && _copiedPages > before) {
+            SyncDatabase();
+        }
         lock.lock();
         if (!done || _copiedPages == before) {
             // Not now: try again a little later rather than at every commit.

@@ -47,6 +47,8 @@ private:
     void Run();
     // True when it ran (not busy, no failure).
     bool Checkpoint(SqliteConnection& db, const char* who);
+    // Checkpointer thread: flushes what its copies wrote to the database file.
+    void SyncDatabase();
 
     SqliteConnection& _writer;
     Limits _limits;
