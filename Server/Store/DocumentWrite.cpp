@@ -240,6 +240,7 @@ DocumentWrite DocumentWrite::Plan(const StoredDocument& current, const WriteOp& 
         }
         if (prepared->HasText) {
             write.DataText = std::move(prepared->DataText);
+            write.Packed = std::move(prepared->Packed);
             return write;
         }
     }

@@ -23,6 +23,8 @@ struct PreparedWrite {
     // Set when the data holds no marker: Data as stored (and Error when it cannot be stored).
     bool HasText = false;
     std::string DataText;
+    // The store's own compact form of DataText, when it keeps one (empty otherwise).
+    std::string Packed;
     // Where markers wait for the commit time: the whole data (whole writes) or the values of
     // these fields (updates).
     bool MarkersAnywhere = false;
@@ -36,6 +38,8 @@ struct DocumentWrite {
     StoredDocument Next;
     // Next.Data as stored; empty when !Next.Exists.
     std::string DataText;
+    // Taken from the prepared write with DataText; the store may fill it itself.
+    std::string Packed;
     // Also set for a delete, whose Next.UpdateTime is empty.
     std::string CommitTime;
     // False when the op leaves the document as it was (deleting a missing document).

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Server/Store/IDocumentStore.h"
+#include "Server/Store/PackedText.h"
 
 namespace Whitmoor::Server::Store {
 
@@ -32,6 +33,13 @@ SqliteConnection::SqliteConnection(const std::string& file) {
     sqlite3_extended_result_codes(_db, 1);
     // Another process (or a checkpoint) may hold the file briefly; wait rather than fail.
     sqlite3_busy_timeout(_db, 10000);
+    try {
+        PackedText::RegisterSqlFunction(_db);
+    } catch (...) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "Server/Store/DocumentPath.h"
+#include "Server/Store/PackedText.h"
 #include "Server/Store/SqliteSchema.h"
 #include "Server/Store/Timestamp.h"
 
@@ -41,11 +42,12 @@ SqlFilter PreFilter(const QueryPlan::Filter& filter, int& nextParameter) {
     const auto& value = filter.Value;
     auto typeIs = [&](std::string type) {
         nextParameter += 2;
-        return SqlFilter{fmt::format("json_type(data, ?{}) = ?{}", p, p + 1), {path, std::move(type)}};
+        return SqlFilter{fmt::format("json_type(document_text(data), ?{}) = ?{}", p, p + 1),
+                         {path, std::move(type)}};
     };
     if (value.is_string()) {
         nextParameter += 2;
-        return SqlFilter{fmt::format("json_extract(data, ?{}) = ?{}", p, p + 1),
+        return SqlFilter{fmt::format("json_extract(document_text(data), ?{}) = ?{}", p, p + 1),
                          {path, value.get<std::string>()}};
     }
     if (value.is_number_integer() &&
@@ -53,12 +55,13 @@ SqlFilter PreFilter(const QueryPlan::Filter& filter, int& nextParameter) {
           value.get<std::uint64_t>() >
               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
         nextParameter += 2;
-        return SqlFilter{fmt::format("json_extract(data, ?{}) = ?{}", p, p + 1),
+        return SqlFilter{fmt::format("json_extract(document_text(data), ?{}) = ?{}", p, p + 1),
                          {path, value.get<std::int64_t>()}};
     }
     if (value.is_number()) {
         nextParameter += 1;
-        return SqlFilter{fmt::format("json_type(data, ?{}) IN ('integer', 'real')", p), {path}};
+        return SqlFilter{fmt::format("json_type(document_text(data), ?{}) IN ('integer', 'real')", p),
+                         {path}};
     }
     if (value.is_boolean()) {
         return typeIs(value.get<bool>() ? "true" : "false");
@@ -69,13 +72,26 @@ SqlFilter PreFilter(const QueryPlan::Filter& filter, int& nextParameter) {
     return typeIs(value.is_array() ? "array" : "object");
 }
 
+// A data column's JSON text, packed (BLOB) or as written (TEXT).
+std::string StoredText(const SqliteStatement& row, int column) {
+    return row.IsBlob(column) ? PackedText::Unpack(row.Blob(column)) : row.Text(column);
+}
+
+void BindData(SqliteStatement& statement, int index, const DocumentWrite& write) {
+    if (write.Packed.empty()) {
+        statement.Bind(index, write.DataText);
+    } else {
+        statement.BindBlob(index, write.Packed);
+    }
+}
+
 StoredDocument ReadRow(const SqliteStatement& row, std::string path, int versionColumn) {
     StoredDocument document;
     document.Path = std::move(path);
     document.Version = row.Int(versionColumn);
     document.Exists = row.Int(versionColumn + 1) != 0;
     if (document.Exists) {
-        TakeStoredText(document, row.Text(versionColumn + 2));
+        TakeStoredText(document, StoredText(row, versionColumn + 2));
         document.UpdateTime = row.Text(versionColumn + 3);
     }
     return document;
@@ -221,6 +237,12 @@ StoredDocument SqliteDocumentStore::ReadDocument(const std::string& path) {
 
 std::vector<WriteResult> SqliteDocumentStore::CommitBatch(const std::vector<WriteOp>& ops,
                                                           std::vector<PreparedWrite>& prepared) {
+    // Here rather than on the writer thread, for every text known before the commit.
+    for (auto& write : prepared) {
+        if (write.HasText && !write.Error) {
+            write.Packed = PackedText::Pack(write.DataText);
+        }
+    }
     return _queue->Submit(ops, &prepared);
 }
 
@@ -288,7 +310,7 @@ StoredDocument SqliteDocumentStore::ReadCurrent(const WriteOp& op, const Prepare
         auto& data = _writer->Statement("SELECT data FROM documents WHERE path = ?1");
         data.Bind(1, op.Path);
         if (data.Step()) {
-            current.Data = Json::parse(data.Text(0));
+            current.Data = Json::parse(StoredText(data, 0));
         }
         data.Reset();
     }
@@ -300,12 +322,11 @@ void SqliteDocumentStore::Persist(const DocumentWrite& write, bool wasPresent, s
     if (wasPresent && next.Exists) {
         // Most writes: present stays as it is, so the collection index (partial on present) is
         // left alone rather than rewritten with the same entry.
-        _writer->Statement("UPDATE documents SET version = ?2, data = ?3, update_time = ?4 WHERE path = ?1")
-            .Bind(1, next.Path)
-            .Bind(2, next.Version)
-            .Bind(3, write.DataText)
-            .Bind(4, write.CommitTime)
-            .Run();
+        auto& update = _writer->Statement(
+            "UPDATE documents SET version = ?2, data = ?3, update_time = ?4 WHERE path = ?1");
+        update.Bind(1, next.Path).Bind(2, next.Version).Bind(4, write.CommitTime);
+        BindData(update, 3, write);
+        update.Run();
     } else {
         UpsertRow(write);
     }
@@ -328,7 +349,11 @@ void SqliteDocumentStore::UpsertRow(const DocumentWrite& write) {
         .Bind(3, path.Id)
         .Bind(4, next.Version)
         .Bind(5, present);
-    next.Exists ? upsert.Bind(6, write.DataText) : upsert.BindNull(6);
+    if (next.Exists) {
+        BindData(upsert, 6, write);
+    } else {
+        upsert.BindNull(6);
+    }
     upsert.Bind(7, commitTime).Run();
 }
 
@@ -342,7 +367,11 @@ void SqliteDocumentStore::PersistVersion(const DocumentWrite& write, std::int64_
         "INSERT INTO document_versions (seq, path, version, present, data, update_time) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     version.Bind(1, seq).Bind(2, next.Path).Bind(3, next.Version).Bind(4, present);
-    next.Exists ? version.Bind(5, write.DataText) : version.BindNull(5);
+    if (next.Exists) {
+        BindData(version, 5, write);
+    } else {
+        version.BindNull(5);
+    }
     version.Bind(6, commitTime).Run();
 
     // The version that just fell out of the depth goes now if every store has read it; otherwise
@@ -366,6 +395,10 @@ void SqliteDocumentStore::ApplyBatch(const std::vector<WriteOp>& ops, std::vecto
         auto write = DocumentWrite::Plan(current, op, commitTime, ahead);
         results.push_back({op.Path, write.Next.Version, commitTime});
         if (write.Changed) {
+            // Texts with commit times are known only now.
+            if (write.Next.Exists && write.Packed.empty()) {
+                write.Packed = PackedText::Pack(write.DataText);
+            }
             Persist(write, current.Exists, ++seq);
             if (write.Next.Exists) {
                 write.Next.Text = std::make_shared<const std::string>(std::move(write.DataText));

@@ -69,6 +69,12 @@ const std::vector<StoreMigration>& SqliteSchema::Migrations() {
             ALTER TABLE commit_clock ADD COLUMN swept_seq INTEGER NOT NULL DEFAULT 0;
             UPDATE commit_clock SET swept_seq = (SELECT coalesce(max(seq), 0) FROM document_versions);
         )sql"},
+        {"20261223190000_pack_large_document_data", R"sql(
+            -- From here on data of a kilobyte and more may be a packed BLOB rather than TEXT.
+            -- Nothing to change in the rows: the entry itself turns away older servers, which
+            -- could not read such data.
+            SELECT 1;
+        )sql"},
     };
     return migrations;
 }

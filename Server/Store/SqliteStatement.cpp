@@ -51,6 +51,11 @@ SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::BindBlob(int index, std::string_view bytes) {
+    Check(_db, sqlite3_bind_blob64(_statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT), "bind");
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::BindNull(int index) {
     Check(_db, sqlite3_bind_null(_statement, index), "bind");
     return *this;
@@ -85,6 +90,17 @@ std::string SqliteStatement::Text(int column) const {
     return text == nullptr
                ? std::string()
                : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column)));
+}
+
+bool SqliteStatement::IsBlob(int column) const {
+    return sqlite3_column_type(_statement, column) == SQLITE_BLOB;
+}
+
+std::string_view SqliteStatement::Blob(int column) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_statement, column));
+    return bytes == nullptr
+               ? std::string_view()
+               : std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column)));
 }
 
 void SqliteStatement::Throw(sqlite3* db, int code, std::string_view what) {

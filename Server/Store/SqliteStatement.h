@@ -23,6 +23,7 @@ public:
     SqliteStatement& Bind(int index, std::int64_t value);
     SqliteStatement& Bind(int index, double value);
     SqliteStatement& Bind(int index, std::string_view text);
+    SqliteStatement& BindBlob(int index, std::string_view bytes);
     SqliteStatement& BindNull(int index);
 
     // True while there is a row; false when done. Throws StoreError on failure.
@@ -33,6 +34,9 @@ public:
     bool IsNull(int column) const;
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
+    bool IsBlob(int column) const;
+    // The column's bytes, valid until the next step or reset.
+    std::string_view Blob(int column) const;
 
     // Throws the StoreError for a failed SQLite call: Unavailable for trouble that can pass (busy,
     // full disk, I/O), Internal otherwise.

@@ -321,6 +321,90 @@ TYPED_TEST(DocumentStoreConformance, HandsOutStoredTextThatIsTheDataItself) {
     }
 }
 
+// A document the size of a match (several kilobytes, much repetition), through each way a write
+// reaches the store: a whole write, an update applied ahead of the commit, an update with a commit
+// time, an update of a path written earlier in the same batch, and back through reads, queries,
+// history and another store's feed.
+Json LargeDocument(const std::string& owner) {
+    Json players = Json::object();
+    for (int seat = 0; seat < 6; ++seat) {
+        const std::string id = owner + "-player-" + std::to_string(seat);
+        players[id] = {{"playerId", id},
+                       {"order", seat},
+                       {"isJoined", false},
+                       {"identity", "Detective"},
+                       {"previousRankPoint", 120 + seat},
+                       {"updatedRankId", ""},
+                       {"votes", Json::array()}};
+    }
+    Json tiles = Json::array();
+    for (int tile = 0; tile < 100; ++tile) {
+        tiles.push_back({{"tileId", tile}, {"isCrimed", tile % 7 == 0}, {"pieces", Json::array({tile % 6})}});
+    }
+    return {{"owner", owner}, {"phase", "Midday"}, {"players", players}, {"tiles", tiles}};
+}
+
+TYPED_TEST(DocumentStoreConformance, KeepsLargeDocumentsWholeThroughEveryPath) {
+    auto& store = this->Store();
+    auto other = this->Env().Open();
+    ChangeCollector seenByOther(*other);
+    std::vector<Json> expected;  // by version - 1
+
+    auto data = LargeDocument("a");
+    ASSERT_GT(data.dump().size(), 4096u);
+    store.Commit({SetOp("matches/big", data), SetOp("matches/peer", LargeDocument("b"))});
+    expected.push_back(data);
+
+    store.Write(UpdateOp("matches/big", Json{{"players.a-player-3.isJoined", true}}));
+    data["players"]["a-player-3"]["isJoined"] = true;
+    expected.push_back(data);
+
+    const auto stamped = store.Write(UpdateOp("matches/big", Json{{"phase", "Night"}, {"at", Marker()}}));
+    data["phase"] = "Night";
+    data["at"] = stamped.UpdateTime;
+    expected.push_back(data);
+
+    auto replaced = LargeDocument("a");
+    store.Commit({SetOp("matches/big", replaced), UpdateOp("matches/big", Json{{"tiles", Json::array()}})});
+    replaced["tiles"] = Json::array();
+    expected.push_back(replaced);
+    expected.push_back(replaced);
+    expected[3] = LargeDocument("a");
+
+    const auto read = store.Get("matches/big");
+    EXPECT_EQ(read.Version, 5);
+    EXPECT_EQ(read.Data.dump(), expected.back().dump());
+    ASSERT_TRUE(read.Text);
+    EXPECT_EQ(*read.Text, read.Data.dump());
+
+    const auto found = store.RunQuery({"matches", {{"owner", "b"}}, {}, std::nullopt});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Path, "matches/peer");
+    EXPECT_EQ(found[0].Data.dump(), LargeDocument("b").dump());
+
+    const auto history = store.History("matches/big", 0);
+    ASSERT_TRUE(history.has_value());
+    ASSERT_EQ(history->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("version " + std::to_string(i + 1));
+        EXPECT_EQ((*history)[i].Data.dump(), expected[i].dump());
+    }
+
+    const auto events = seenByOther.WaitFor([](const std::vector<ChangeEvent>& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& e) { return e.Path == "matches/big" && e.Version == 5; });
+    });
+    std::size_t checked = 0;
+    for (const auto& event : events) {
+        if (event.Path == "matches/big") {
+            SCOPED_TRACE("fed version " + std::to_string(event.Version));
+            EXPECT_EQ(event.Data.dump(), expected[static_cast<std::size_t>(event.Version - 1)].dump());
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, expected.size());
+}
+
 TYPED_TEST(DocumentStoreConformance, CommitsABatchWhollyOrNotAtAll) {
     auto& store = this->Store();
     EXPECT_EQ(this->ErrorOf([&] {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -126,6 +127,56 @@ TEST(SqliteDocumentStore, RefusesADatabaseMigratedByANewerServer) {
     } catch (const StoreError& error) {
         EXPECT_EQ(error.Code, StoreErrorCode::Unavailable);
     }
+}
+
+// Large data is packed in both tables; short data, and every row of older files, stays text and
+// reads as before. A damaged packed row fails its reads rather than the server.
+TEST(SqliteDocumentStore, PacksLargeDataAndStillReadsTextRows) {
+    SqliteGroupCommitEnvironment environment;
+    auto store = environment.Open();
+    Json large = Json::object();
+    for (int i = 0; i < 200; ++i) {
+        large["field" + std::to_string(i)] = {{"isJoined", false}, {"order", i}};
+    }
+    large["owner"] = "packed";
+    store->Commit({SetOp("matches/packed", large), SetOp("matches/small", Json{{"owner", "small"}})});
+
+    SqliteConnection db(environment.File().string());
+    const auto typeOf = [&](const std::string& table, const std::string& path) {
+        auto& select = db.Statement("SELECT typeof(data) FROM " + table + " WHERE path = ?1");
+        select.Bind(1, path);
+        const std::string type = select.Step() ? select.Text(0) : "missing";
+        select.Reset();
+        return type;
+    };
+    EXPECT_EQ(typeOf("documents", "matches/packed"), "blob");
+    EXPECT_EQ(typeOf("document_versions", "matches/packed"), "blob");
+    EXPECT_EQ(typeOf("documents", "matches/small"), "text");
+    EXPECT_EQ(typeOf("document_versions", "matches/small"), "text");
+
+    // As a server before packing wrote it.
+    auto asText = large;
+    asText["owner"] = "text";
+    db.Statement("UPDATE documents SET data = ?1 WHERE path = 'matches/small'").Bind(1, asText.dump()).Run();
+    EXPECT_EQ(store->Get("matches/small").Data.dump(), asText.dump());
+    const auto owners = [&](const char* owner) {
+        return store->RunQuery({"matches", {{"owner", owner}}, {}, std::nullopt}).size();
+    };
+    EXPECT_EQ(owners("text"), 1u);
+    EXPECT_EQ(owners("packed"), 1u);
+    EXPECT_EQ(store->Get("matches/packed").Data.dump(), large.dump());
+
+    db.Statement("UPDATE documents SET data = x'28b52ffd0000' WHERE path = 'matches/small'").Run();
+    for (const auto& read : std::vector<std::function<void()>>{[&] { store->Get("matches/small"); },
+                                                               [&] { owners("packed"); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a damaged row";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.Code, StoreErrorCode::Internal);
+        }
+    }
+    EXPECT_EQ(store->Get("matches/packed").Data.dump(), large.dump());
 }
 
 // A version past the history depth goes once every other open store has read it; History shows
