@@ -106,7 +106,7 @@ void GameModule::OnChange(const Store::ChangeEvent& event) {
     _wake.notify_all();
 }
 
-bool GameModule::Tick() {
+bool GameModule::Tick(std::chrono::milliseconds spread) {
     std::lock_guard work(_workMutex);
     if (!_lock->Hold()) {
         if (_leader) {
@@ -128,7 +128,7 @@ bool GameModule::Tick() {
         }
     };
     guarded("matchmaking", [&] { _matchmaker.Run(); });
-    guarded("match", [&] { _supervisor.Run(); });
+    guarded("match", [&] { _supervisor.Run(spread); });
     const TimePoint now = _context.Now();
     if (now - _lastExpiry >= ExpiryInterval) {
         _lastExpiry = now;
@@ -162,7 +162,7 @@ void GameModule::RunLoop() {
             }
         }
         if (std::chrono::steady_clock::now() >= next) {
-            Tick();
+            Tick(std::min(_context.Settings().PassSpread, interval / 2));
             next = std::chrono::steady_clock::now() + interval;
         }
     }

@@ -39,8 +39,9 @@ public:
     void Stop();
 
     // One pass of every loop, as the loop thread makes it; tests call it with a manual clock.
-    // Returns false (and does nothing) when another instance leads.
-    bool Tick();
+    // Returns false (and does nothing) when another instance leads. spread: see
+    // MatchSupervisor::Run.
+    bool Tick(std::chrono::milliseconds spread = std::chrono::milliseconds(0));
     bool IsLeader() const { return _leader; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
@@ -79,9 +80,10 @@ MatchSupervisor::Watches& MatchSupervisor::ShardOf(const std::string& matchId) {
     return _shards[std::hash<std::string>{}(matchId) % _shards.size()];
 }
 
-void MatchSupervisor::Run() {
+void MatchSupervisor::Run(std::chrono::milliseconds spread) {
     const auto documents =
         _context.Store().RunQuery(Store::Query{GamePaths::LiveMatches, {}, {}, std::nullopt});
+    const auto start = std::chrono::steady_clock::now();
     std::vector<std::vector<const Store::StoredDocument*>> byShard(_shards.size());
     for (const auto& document : documents) {
         const auto matchId = Core::ResourcePath::Document(document.Path).Id();
@@ -90,7 +92,13 @@ void MatchSupervisor::Run() {
     ParallelPass::Run(_shards.size(), _shards.size(), [&](std::size_t shard) {
         auto& watches = _shards[shard];
         std::set<std::string> live;
-        for (const auto* document : byShard[shard]) {
+        const auto& mine = byShard[shard];
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const auto* document = mine[i];
+            if (spread.count() > 0) {
+                std::this_thread::sleep_until(start + spread * static_cast<std::int64_t>(i) /
+                                                          static_cast<std::int64_t>(mine.size()));
+            }
             const auto matchId = Core::ResourcePath::Document(document->Path).Id();
             live.insert(matchId);
             try {

@@ -6,6 +6,7 @@
 // What it remembers between passes is only a cache: a new leader rebuilds it from the stored
 // documents. Owned by the loop thread; a pass spreads the matches over a few threads, each match
 // always on the same one.
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,9 @@ class MatchSupervisor {
 public:
     MatchSupervisor(const GameContext& context, const ResultWriter& results);
 
-    // One pass over every live match.
-    void Run();
+    // One pass over every live match, kept to an even pace over spread (real time) when it is not
+    // zero.
+    void Run(std::chrono::milliseconds spread = std::chrono::milliseconds(0));
     // One match at once (a change to it arrived); nothing when it is not live.
     void RunOne(const std::string& matchId);
     // Forgets everything (leadership was lost; another instance may have written since).
