@@ -36,6 +36,10 @@ struct GameSettings {
     // this window of the oldest waiting player's; the window widens the longer that player waits.
     int RatingWindowBase = 200;
     int RatingWindowPerSecond = 20;
+    // At most this many matches are made in one pass, the longest-waiting groups first: a surge of
+    // waiting players starts over a few passes instead of joining all at once, which held up the
+    // moves of the matches already under way.
+    std::size_t MatchesPerPass = 100;
     // A ticket that already holds a match is deleted this long after it was matched.
     std::chrono::seconds MatchedTicketLifetime{600};
 

@@ -58,6 +58,10 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
          [&](const std::string& key, const Json& value) {
              settings.RatingWindowPerSecond = static_cast<int>(Integer(key, value, 0, 100'000));
          }},
+        {"matchesPerPass",
+         [&](const std::string& key, const Json& value) {
+             settings.MatchesPerPass = static_cast<std::size_t>(Integer(key, value, 1, 1'000'000));
+         }},
         {"matchedTicketLifetimeSeconds", seconds(settings.MatchedTicketLifetime, 1)},
         {"timeLimitInvestigation", limit(settings.TimeLimitInvestigation)},
         {"timeLimitCrime", limit(settings.TimeLimitCrime)},

@@ -38,13 +38,17 @@ int IntField(const Json& data, const char* key) {
 std::size_t Matchmaker::Run() {
     auto& store = _context.Store();
     std::size_t made = 0;
+    std::size_t budget = _context.Settings().MatchesPerPass;
     for (const auto& pool : store.RunQuery(Store::Query{GamePaths::TicketPools, {}, {}, std::nullopt})) {
         const std::string poolId = pool.Data.value("poolId", "");
         if (poolId.empty()) {
             continue;
         }
+        if (budget == 0) {
+            break;
+        }
         try {
-            made += RunPool(poolId);
+            made += RunPool(poolId, budget);
         } catch (const std::exception& e) {
             spdlog::warn("Matchmaking in pool {} failed: {}", poolId, e.what());
         }
@@ -52,7 +56,7 @@ std::size_t Matchmaker::Run() {
     return made;
 }
 
-std::size_t Matchmaker::RunPool(const std::string& poolId) {
+std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget) {
     auto& store = _context.Store();
     const auto& settings = _context.Settings();
     const TimePoint now = _context.Now();
@@ -76,7 +80,11 @@ std::size_t Matchmaker::RunPool(const std::string& poolId) {
     const MatchGrouping::Rules rules{settings.FivePlayersAfter, settings.FourPlayersAfter,
                                      settings.RatingWindowBase, settings.RatingWindowPerSecond};
     std::vector<std::vector<WriteOp>> batches;
-    for (const auto& group : MatchGrouping::Group(candidates, rules)) {
+    auto groups = MatchGrouping::Group(candidates, rules);
+    // Groups come longest-waiting first.
+    groups.resize(std::min(groups.size(), budget));
+    budget -= groups.size();
+    for (const auto& group : groups) {
         std::vector<SeatRequest> seats;
         int season = 0;
         for (auto index : group) {

@@ -13,13 +13,15 @@ class Matchmaker {
 public:
     explicit Matchmaker(const GameContext& context) : _context(context) {}
 
-    // One pass over every pool; returns the number of matches made.
+    // One pass over every pool, making at most the settings' matches per pass; returns the number
+    // made.
     std::size_t Run();
     // Deletes matched tickets their players left behind.
     void ExpireMatchedTickets();
 
 private:
-    std::size_t RunPool(const std::string& poolId);
+    // Groups beyond budget wait for the next pass; budget is lowered by the matches tried.
+    std::size_t RunPool(const std::string& poolId, std::size_t& budget);
     const GameContext& _context;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -77,6 +78,38 @@ TEST_P(RankMatchScenarios, MatchmakingGroupsBySizeAndWaitingTime) {
             EXPECT_TRUE(Store().Get("connectionStatus/" + matchId).Data["players"].contains(player->Id()));
         }
     }
+}
+
+TEST_P(RankMatchScenarios, APassMakesAtMostItsShareOfMatchesLongestWaitingFirst) {
+    auto settings = Settings();
+    settings.MatchesPerPass = 1;
+    _instance->Shut();
+    _instance = std::make_unique<GameInstance>(Backend(), settings, "a");
+    auto players = NewPlayers(12);
+    std::vector<std::string> pools;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        pools.push_back(players[i]->CreateTicket());
+        if (i == 5) {
+            Advance(1);  // the first six wait longer
+        }
+    }
+    auto matched = [&] {
+        std::vector<bool> result;
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const auto ticket =
+                players[i]->Data("matchTicketPools/" + pools[i] + "/matchTickets/" + players[i]->Id());
+            result.push_back(ticket.is_object() && !ticket.value("matchId", "").empty());
+        }
+        return result;
+    };
+    Tick();
+    auto first = matched();
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        EXPECT_EQ(first[i], i < 6) << "player " << i << " after the first pass";
+    }
+    Tick();
+    const auto second = matched();
+    EXPECT_EQ(std::count(second.begin(), second.end(), true), 12) << "the rest wait one pass only";
 }
 
 TEST_P(RankMatchScenarios, AJackTicketMakesThatPlayerJack) {
