@@ -127,7 +127,7 @@ bool GameModule::Tick(std::chrono::milliseconds spread) {
             spdlog::warn("The {} pass failed: {}", loop, e.what());
         }
     };
-    guarded("matchmaking", [&] { _matchmaker.Run(); });
+    guarded("matchmaking", [&] { _matchmaker.Run(spread); });
     guarded("match", [&] { _supervisor.Run(spread); });
     const TimePoint now = _context.Now();
     if (now - _lastExpiry >= ExpiryInterval) {

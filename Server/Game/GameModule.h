@@ -40,7 +40,7 @@ public:
 
     // One pass of every loop, as the loop thread makes it; tests call it with a manual clock.
     // Returns false (and does nothing) when another instance leads. spread: see
-    // MatchSupervisor::Run.
+    // Matchmaker::Run and MatchSupervisor::Run.
     bool Tick(std::chrono::milliseconds spread = std::chrono::milliseconds(0));
     bool IsLeader() const { return _leader; }
 

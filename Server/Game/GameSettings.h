@@ -23,9 +23,9 @@ struct GameSettings {
     // decisions (matches of the matchmaker, live matches of the presence and vote loops).
     std::chrono::milliseconds LoopInterval{1000};
     std::size_t LoopThreads = 8;
-    // The loop thread's pass over the live matches keeps to an even pace over this long, so its
-    // reads do not take every core at once each interval (which held up the requests of that
-    // moment). Passes a test calls run at once.
+    // The loop thread's passes over the live matches and over the matches it makes each keep to an
+    // even pace over this long, so their reads and commits do not take every core at once each
+    // interval (which held up the requests of that moment). Passes a test calls run at once.
     std::chrono::milliseconds PassSpread{250};
 
     // Matchmaking: six players group at once; five once the oldest has waited this long; four after

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -35,7 +37,7 @@ int IntField(const Json& data, const char* key) {
 
 }  // namespace
 
-std::size_t Matchmaker::Run() {
+std::size_t Matchmaker::Run(std::chrono::milliseconds spread) {
     auto& store = _context.Store();
     std::size_t made = 0;
     std::size_t budget = _context.Settings().MatchesPerPass;
@@ -48,7 +50,7 @@ std::size_t Matchmaker::Run() {
             break;
         }
         try {
-            made += RunPool(poolId, budget);
+            made += RunPool(poolId, budget, spread);
         } catch (const std::exception& e) {
             spdlog::warn("Matchmaking in pool {} failed: {}", poolId, e.what());
         }
@@ -56,7 +58,8 @@ std::size_t Matchmaker::Run() {
     return made;
 }
 
-std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget) {
+std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
+                                std::chrono::milliseconds spread) {
     auto& store = _context.Store();
     const auto& settings = _context.Settings();
     const TimePoint now = _context.Now();
@@ -127,7 +130,12 @@ std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget) 
     }
     // The groups share no ticket, so their commits may go at once.
     std::atomic<std::size_t> made{0};
+    const auto start = std::chrono::steady_clock::now();
     ParallelPass::Run(batches.size(), settings.LoopThreads, [&](std::size_t i) {
+        if (spread.count() > 0) {
+            std::this_thread::sleep_until(start + spread * static_cast<std::int64_t>(i) /
+                                                      static_cast<std::int64_t>(batches.size()));
+        }
         try {
             store.Commit(batches[i]);
             ++made;
