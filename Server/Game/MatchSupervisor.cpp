@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <set>
-#include <thread>
 
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
@@ -95,10 +94,7 @@ void MatchSupervisor::Run(std::chrono::milliseconds spread) {
         const auto& mine = byShard[shard];
         for (std::size_t i = 0; i < mine.size(); ++i) {
             const auto* document = mine[i];
-            if (spread.count() > 0) {
-                std::this_thread::sleep_until(start + spread * static_cast<std::int64_t>(i) /
-                                                          static_cast<std::int64_t>(mine.size()));
-            }
+            ParallelPass::Pace(start, spread, i, mine.size());
             const auto matchId = Core::ResourcePath::Document(document->Path).Id();
             live.insert(matchId);
             try {

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -132,10 +130,7 @@ std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
     std::atomic<std::size_t> made{0};
     const auto start = std::chrono::steady_clock::now();
     ParallelPass::Run(batches.size(), settings.LoopThreads, [&](std::size_t i) {
-        if (spread.count() > 0) {
-            std::this_thread::sleep_until(start + spread * static_cast<std::int64_t>(i) /
-                                                      static_cast<std::int64_t>(batches.size()));
-        }
+        ParallelPass::Pace(start, spread, i, batches.size());
         try {
             store.Commit(batches[i]);
             ++made;

@@ -3,7 +3,9 @@
 // up every other match. Each piece runs exactly once; the call returns when all have run.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -27,6 +29,16 @@ public:
         drain();
         for (auto& helper : helpers) {
             helper.join();
+        }
+    }
+
+    // Waits until piece i of count is due when the pieces keep an even pace over spread from
+    // start; a zero spread never waits.
+    static void Pace(std::chrono::steady_clock::time_point start, std::chrono::milliseconds spread,
+                     std::size_t i, std::size_t count) {
+        if (spread.count() > 0 && count > 0) {
+            std::this_thread::sleep_until(start + spread * static_cast<std::int64_t>(i) /
+                                                      static_cast<std::int64_t>(count));
         }
     }
 };
