@@ -6,10 +6,10 @@
 namespace Whitmoor::Server::Game {
 
 std::vector<std::vector<std::size_t>> MatchGrouping::Group(const std::vector<Candidate>& candidates,
-                                                           const Rules& rules) {
+                                                           const Rules& rules, std::size_t maxGroups) {
     std::vector<std::vector<std::size_t>> groups;
     std::vector<bool> used(candidates.size(), false);
-    for (std::size_t anchor = 0; anchor < candidates.size(); ++anchor) {
+    for (std::size_t anchor = 0; anchor < candidates.size() && groups.size() < maxGroups; ++anchor) {
         if (used[anchor]) {
             continue;
         }

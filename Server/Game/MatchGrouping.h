@@ -5,6 +5,7 @@
 // long enough, four after longer. Pure.
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace Whitmoor::Server::Game {
@@ -23,8 +24,10 @@ public:
     };
 
     // candidates oldest first; each group lists indexes into it, anchor first, then by closeness.
-    static std::vector<std::vector<std::size_t>> Group(const std::vector<Candidate>& candidates,
-                                                       const Rules& rules);
+    // Stops after maxGroups groups, the ones of the longest-waiting anchors.
+    static std::vector<std::vector<std::size_t>> Group(
+        const std::vector<Candidate>& candidates, const Rules& rules,
+        std::size_t maxGroups = std::numeric_limits<std::size_t>::max());
 };
 
 }  // namespace Whitmoor::Server::Game

@@ -81,9 +81,7 @@ std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
     const MatchGrouping::Rules rules{settings.FivePlayersAfter, settings.FourPlayersAfter,
                                      settings.RatingWindowBase, settings.RatingWindowPerSecond};
     std::vector<std::vector<WriteOp>> batches;
-    auto groups = MatchGrouping::Group(candidates, rules);
-    // Groups come longest-waiting first.
-    groups.resize(std::min(groups.size(), budget));
+    const auto groups = MatchGrouping::Group(candidates, rules, budget);
     budget -= groups.size();
     for (const auto& group : groups) {
         std::vector<SeatRequest> seats;
