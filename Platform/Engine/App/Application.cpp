@@ -229,7 +229,9 @@ void Application::Step(double seconds) {
     _frameCallbacks.Invoke(delta);
     _scenes->FlushDestroyed();
 
-    DrawFrame();
+    if (DrawsFrames()) {
+        DrawFrame();
+    }
     if (_window != nullptr) {
         SDL_RenderPresent(_sdlRenderer);
     }

@@ -74,6 +74,11 @@ public:
     void Quit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
 
+    // Headless runs that look only at some frames skip drawing the others (software drawing of the
+    // board costs tens of milliseconds). A window always draws; CaptureFrame always draws.
+    void SetDrawFrames(bool draw) { _drawFrames = draw; }
+    bool DrawsFrames() const { return _drawFrames || _window != nullptr; }
+
     // Draws the current frame again and reads it, at the output's size.
     SurfacePtr CaptureFrame();
     bool SaveScreenshot(const std::filesystem::path& path);
@@ -107,6 +112,7 @@ private:
     Engine::Color _background = Engine::Color::Black();
     double _lastFrameTime = 0.0;
     bool _quit = false;
+    bool _drawFrames = true;
 };
 
 }  // namespace Whitmoor::Platform::Engine
