@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Platform/Engine/App/Application.h"
-#include "Platform/Engine/Gallery/GalleryScene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
+#include "Scripts/Gallery/GalleryScene.h"
 
 int main(int argc, char** argv) {
     using namespace Whitmoor::Platform::Engine;
@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     }
     try {
         Application app(options);
-        GalleryScene::Register(app.Scenes());
+        Whitmoor::Scripts::Gallery::GalleryScene::Register(app.Scenes());
         if (!gallery) {
             spdlog::info("The game's scenes are not part of this build yet; showing the gallery");
         }
-        app.Scenes().LoadScene(std::string(GalleryScene::Name));
+        app.Scenes().LoadScene(std::string(Whitmoor::Scripts::Gallery::GalleryScene::Name));
         app.Run(frames);
         if (!screenshot.empty() && !app.SaveScreenshot(screenshot)) {
             return 1;

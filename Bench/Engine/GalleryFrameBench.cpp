@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "Platform/Engine/App/Application.h"
-#include "Platform/Engine/Gallery/GalleryScene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
+#include "Scripts/Gallery/GalleryScene.h"
 
 namespace {
 
 using namespace Whitmoor::Platform::Engine;
+using Whitmoor::Scripts::Gallery::GalleryScene;
 
 void GalleryFrame(benchmark::State& state) {
     AppOptions options;

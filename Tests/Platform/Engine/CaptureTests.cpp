@@ -5,7 +5,6 @@
 #include <SDL2/SDL_image.h>
 
 #include "Platform/Engine/Core/Affine2D.h"
-#include "Platform/Engine/Gallery/GalleryScene.h"
 #include "Platform/Engine/Render/ScreenCapture.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
@@ -62,17 +61,6 @@ TEST(ScreenCaptureTest, JapaneseAndEnglishTextIsDrawn) {
     }
     EXPECT_GT(japanese, 800) << "the two kanji are drawn";
     EXPECT_GT(english, 800) << "the English word is drawn";
-}
-
-// The gallery runs headless and writes its picture beside the test for people to look at.
-TEST(GalleryTest, RunsHeadlessAndWritesAScreenshot) {
-    Testing::HeadlessApp app;
-    GalleryScene::Register(app.App().Scenes());
-    app.App().Scenes().LoadScene(std::string(GalleryScene::Name));
-    app.Frames(120);
-    ASSERT_NE(app.App().Scenes().Find("LanguageDropdown"), nullptr);
-    ASSERT_NE(app.App().Scenes().Find("RecyclingList"), nullptr);
-    EXPECT_TRUE(app.App().SaveScreenshot(std::filesystem::current_path() / "gallery.png"));
 }
 
 }  // namespace

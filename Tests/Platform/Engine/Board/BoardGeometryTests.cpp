@@ -14,12 +14,14 @@
 #include "Platform/Engine/Board/BoardScene.h"
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/Camera.h"
-#include "Platform/Engine/Gallery/BoardGallery.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
+#include "Scripts/Gallery/BoardGallery.h"
 #include "Scripts/Match/Common/Constants.h"
 
 namespace Whitmoor::Platform::Engine::Board {
 namespace {
+
+using Scripts::Gallery::BoardGallery;
 
 using Scripts::Match::Common::Constants;
 using Scripts::Match::Common::LocalMatchGenerator;

@@ -9,14 +9,16 @@
 #include "Platform/Engine/Board/BoardScene.h"
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardView.h"
-#include "Platform/Engine/Gallery/BoardGallery.h"
 #include "Platform/Engine/Render/Renderer.h"
 #include "Platform/Engine/Render/ScreenCapture.h"
 #include "Platform/Engine/Scene/SceneManager.h"
+#include "Scripts/Gallery/BoardGallery.h"
 #include "Tests/Platform/Engine/HeadlessApp.h"
 
 namespace Whitmoor::Platform::Engine::Board {
 namespace {
+
+using Scripts::Gallery::BoardGallery;
 
 struct Rgb {
     double r = 0, g = 0, b = 0;

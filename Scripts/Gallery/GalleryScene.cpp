@@ -1,4 +1,4 @@
-#include "Platform/Engine/Gallery/GalleryScene.h"
+#include "Scripts/Gallery/GalleryScene.h"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,6 @@
 
 #include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/Assets/SpriteLibrary.h"
-#include "Platform/Engine/Gallery/BoardGallery.h"
 #include "Platform/Engine/Render/SurfacePtr.h"
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
@@ -28,8 +27,12 @@
 #include "Platform/Engine/UI/ToggleGroup.h"
 #include "Platform/Engine/UI/Tweens.h"
 #include "Platform/Tween/Sequence.h"
+#include "Scripts/Gallery/BoardGallery.h"
 
-namespace Whitmoor::Platform::Engine {
+namespace Whitmoor::Scripts::Gallery {
+
+using namespace Platform::Engine;
+namespace Tween = Platform::Tween;
 
 namespace {
 
@@ -501,4 +504,4 @@ void GalleryScene::Build(Scene& scene) {
     GalleryBuilder(scene).Build();
 }
 
-}  // namespace Whitmoor::Platform::Engine
+}  // namespace Whitmoor::Scripts::Gallery

@@ -16,15 +16,22 @@
 #include "Platform/Engine/Scene/Node.h"
 
 namespace Whitmoor::Platform::Engine {
-
 class Scene;
 class SceneManager;
 class Text;
-
 namespace Board {
 class BoardView;
 struct PointLight;
 }  // namespace Board
+}  // namespace Whitmoor::Platform::Engine
+
+namespace Whitmoor::Scripts::Gallery {
+
+namespace Board = Platform::Engine::Board;
+using Platform::Engine::Node;
+using Platform::Engine::Scene;
+using Platform::Engine::SceneManager;
+using Platform::Engine::Text;
 
 class BoardGallery : public Node {
 public:
@@ -68,4 +75,4 @@ private:
     double _sincePage = 0.0;
 };
 
-}  // namespace Whitmoor::Platform::Engine
+}  // namespace Whitmoor::Scripts::Gallery

@@ -1,4 +1,4 @@
-#include "Platform/Engine/Gallery/BoardGallery.h"
+#include "Scripts/Gallery/BoardGallery.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +19,9 @@
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
 
-namespace Whitmoor::Platform::Engine {
+namespace Whitmoor::Scripts::Gallery {
+
+using namespace Platform::Engine;
 
 namespace {
 
@@ -204,4 +206,4 @@ void BoardGallery::Update(double deltaSeconds) {
     }
 }
 
-}  // namespace Whitmoor::Platform::Engine
+}  // namespace Whitmoor::Scripts::Gallery

@@ -5,9 +5,14 @@
 #include <string_view>
 
 namespace Whitmoor::Platform::Engine {
-
 class Scene;
 class SceneManager;
+}  // namespace Whitmoor::Platform::Engine
+
+namespace Whitmoor::Scripts::Gallery {
+
+using Platform::Engine::Scene;
+using Platform::Engine::SceneManager;
 
 class GalleryScene {
 public:
@@ -18,4 +23,4 @@ public:
     static void Build(Scene& scene);
 };
 
-}  // namespace Whitmoor::Platform::Engine
+}  // namespace Whitmoor::Scripts::Gallery
