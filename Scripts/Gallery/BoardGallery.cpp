@@ -1,3 +1,7 @@
+// The rules' records first: their headers look names up in a way that a scene header included
+// before them would capture.
+#include "Scripts/Match/Common/LocalMatchGenerator.h"
+
 #include "Scripts/Gallery/BoardGallery.h"
 
 #include <fmt/format.h>
@@ -18,6 +22,9 @@
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Scripts/Common/Extensions/EnumExtensions.h"
+#include "Scripts/Common/Shell/WhitmoorColors.h"
+#include "Scripts/Match/Common/Constants.h"
 
 namespace Whitmoor::Scripts::Gallery {
 
@@ -25,10 +32,6 @@ using namespace Platform::Engine;
 
 namespace {
 
-constexpr std::array<glm::vec3, 6> SeatColors{
-    glm::vec3(0x49, 0x27, 0x19) / 255.0f, glm::vec3(0xC3, 0x96, 0x51) / 255.0f,
-    glm::vec3(0x00, 0x63, 0x23) / 255.0f, glm::vec3(0x00, 0x33, 0x65) / 255.0f,
-    glm::vec3(0x99, 0x99, 0x99) / 255.0f, glm::vec3(0.0f)};
 const Color Night = Color::FromBytes(0x0B, 0x21, 0x32);
 const Color Lamp = Color::FromBytes(0xFF, 0xE6, 0xB2);
 const Color Light = Color::FromBytes(0xBD, 0xDB, 0xF2);
@@ -37,8 +40,8 @@ const Color Accent = Color::FromBytes(0x47, 0x73, 0x97);
 constexpr float DayIntensity = 1.5f;
 constexpr float NightIntensity = 0.15f;
 
-glm::vec3 WorldOf(int x, int z) {
-    return {2.0f * static_cast<float>(x) - 4.0f, 0.0f, 2.0f * static_cast<float>(z) - 3.0f};
+glm::vec3 ToGlm(const Common::Vector3& v) {
+    return {v.x, v.y, v.z};
 }
 
 void PlaceTopLeft(Node& node, glm::vec2 topLeft, glm::vec2 size) {
@@ -51,39 +54,25 @@ void PlaceTopLeft(Node& node, glm::vec2 topLeft, glm::vec2 size) {
 }  // namespace
 
 const std::vector<BoardGallery::Map>& BoardGallery::Maps() {
-    static const std::vector<Map> maps{
-        {"4A", {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 1}}},
-        {"5A", {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}}},
-        {"6A",
-         {{0, 2}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {4, 1}}},
-        {"6B",
-         {{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {4, 2}}},
-        {"6C",
-         {{0, 2}, {0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}}},
-        {"6D",
-         {{0, 2}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {5, 0}}},
-        {"6E",
-         {{0, 1}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {5, 1}}},
-        {"6F",
-         {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 1}}},
-    };
+    using MapType = Title::Common::Rules::MapType;
+    static const std::vector<Map> maps = [] {
+        std::vector<Map> all;
+        for (const MapType type : {MapType::Map4A, MapType::Map5A, MapType::Map6A, MapType::Map6B,
+                                   MapType::Map6C, MapType::Map6D, MapType::Map6E, MapType::Map6F}) {
+            Map map{type, Common::Extensions::GetDescription(type), {}};
+            for (const auto& tile : Match::Common::LocalMatchGenerator::MakeTiles(type)) {
+                map.tiles.emplace_back(tile.Position.X, tile.Position.Z);
+            }
+            all.push_back(std::move(map));
+        }
+        return all;
+    }();
     return maps;
 }
 
 glm::vec3 BoardGallery::DayCamera(const Map& map, bool tablet) {
-    int maxX = 0;
-    int maxZ = 0;
-    for (const auto& [x, z] : map.tiles) {
-        maxX = std::max(maxX, x);
-        maxZ = std::max(maxZ, z);
-    }
-    if (maxX == 4 && maxZ == 3) {
-        return tablet ? glm::vec3(-0.4f, 7.3f, -6.2f) : glm::vec3(-0.4f, 6.0f, -5.2f);
-    }
-    if (maxX == 5 && maxZ == 2) {
-        return tablet ? glm::vec3(0.4f, 8.6f, -7.5f) : glm::vec3(0.22f, 6.45f, -6.7f);
-    }
-    return tablet ? glm::vec3(-1.5f, 6.0f, -6.3f) : glm::vec3(-1.8f, 4.85f, -5.3f);
+    return ToGlm(Match::Common::Constants::GetMiddayCameraPosition(
+        Match::Common::LocalMatchGenerator::MakeTiles(map.type), tablet));
 }
 
 void BoardGallery::Register(SceneManager& scenes) {
@@ -174,13 +163,17 @@ void BoardGallery::Populate(const Map& map, bool night) {
     for (const auto& [x, z] : map.tiles) {
         // Neighbouring tiles get different houses; the same square always the same ones.
         const int variant = x * 5 + z * 3;
-        tiles.push_back(scene.AddTile(WorldOf(x, z), variant, fmt::format("Tile{}{}", x, z)));
+        const Match::Entities::PositionEntity position{x, z};
+        tiles.push_back(
+            scene.AddTile(ToGlm(position.GetWorldPosition()), variant, fmt::format("Tile{}{}", x, z)));
     }
     const std::size_t players = map.tiles.size() / 2;
     for (std::size_t seat = 0; seat < players; ++seat) {
         // Spread the tokens over the board, leaving the picked tiles free.
         const std::size_t at = (seat * 2 + 1) % tiles.size();
-        auto token = scene.AddToken(SeatColors[seat], tiles[at]->Position(), fmt::format("Token{}", seat));
+        const Color& color = Common::Shell::WhitmoorColors::GetPlayerColor(static_cast<int>(seat));
+        auto token =
+            scene.AddToken({color.r, color.g, color.b}, tiles[at]->Position(), fmt::format("Token{}", seat));
         token->SetRotation({0.0f, (static_cast<float>(seat) - 2.5f) * 9.0f, 0.0f});
         if (night && seat == 0) {
             Board::PointLight light;

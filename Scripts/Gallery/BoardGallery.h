@@ -1,12 +1,13 @@
 #pragma once
 // The board pages of the gallery (whitmoor --gallery, then "Board"): the eight maps by day and by
 // night with tokens in the seat colours, a selected and a highlighted tile, the fog and, by night,
-// a token's red light. Pages turn by themselves every few seconds, or by the buttons. The map
-// layouts and day cameras here mirror the match scene's, so the look can be judged without a
-// match. Main thread only.
+// a token's red light. Pages turn by the buttons or the arrow keys, or by themselves every few
+// seconds while "Auto" is on. Maps, day cameras and seat colours are the game's own, so the look
+// can be judged without a match. Main thread only.
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "Platform/Engine/Scene/Node.h"
+#include "Scripts/Title/Common/Rules.h"
 
 namespace Whitmoor::Platform::Engine {
 class Scene;
@@ -39,12 +41,13 @@ public:
     static constexpr double SecondsPerPage = 5.0;
 
     struct Map {
-        std::string_view name;
+        Title::Common::Rules::MapType type;
+        std::string name;
         std::vector<std::pair<int, int>> tiles;
     };
-    // The eight maps, in the order the game lists them.
+    // The eight maps, in the order the game lists them, as the rules lay them out.
     static const std::vector<Map>& Maps();
-    // The day camera for a map's extent (largest X and Z), on a phone or on a tablet.
+    // The match scene's day camera for a map, on a phone or on a tablet.
     static glm::vec3 DayCamera(const Map& map, bool tablet = false);
 
     static void Register(SceneManager& scenes);

@@ -27,6 +27,7 @@
 #include "Platform/Engine/UI/ToggleGroup.h"
 #include "Platform/Engine/UI/Tweens.h"
 #include "Platform/Tween/Sequence.h"
+#include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Gallery/BoardGallery.h"
 
 namespace Whitmoor::Scripts::Gallery {
@@ -45,9 +46,6 @@ const Color Lamp = Color::FromBytes(0xFF, 0xE6, 0xB2);
 const Color Amber = Color::FromBytes(0xCC, 0x9E, 0x77);
 const Color Glow = Color::FromBytes(0xFF, 0xB1, 0x00);
 const Color Gray = Color::FromBytes(0xD4, 0xD7, 0xD9);
-const std::array<Color, 6> Seats{Color::FromBytes(0x49, 0x27, 0x19), Color::FromBytes(0xC3, 0x96, 0x51),
-                                 Color::FromBytes(0x00, 0x63, 0x23), Color::FromBytes(0x00, 0x33, 0x65),
-                                 Color::FromBytes(0x99, 0x99, 0x99), Color::FromBytes(0x10, 0x10, 0x10)};
 
 constexpr float BodySize = 34.0f;
 
@@ -356,7 +354,7 @@ private:
         for (int i = 0; i < 6; ++i) {
             auto& figure = panel.AddChild<Image>("Meeple" + std::to_string(i));
             figure.SetSprite(_sprites.RoundedRect(14));
-            figure.SetColor(Seats[static_cast<std::size_t>(i)]);
+            figure.SetColor(Common::Shell::WhitmoorColors::GetPlayerColor(i));
             figure.SetAnchor({0.0f, 1.0f});
             figure.SetPivot({0.5f, 0.0f});
             const glm::vec2 home{352.0f + static_cast<float>(i) * 38.0f, -210.0f};
@@ -478,7 +476,7 @@ private:
         for (int i = 0; i < 6; ++i) {
             auto& seat = grid.AddChild<Image>("Seat" + std::to_string(i));
             seat.SetSprite(_sprites.Circle(40));
-            seat.SetColor(Seats[static_cast<std::size_t>(i)]);
+            seat.SetColor(Common::Shell::WhitmoorColors::GetPlayerColor(i));
             auto& number = seat.AddChild<Text>("Number", std::to_string(i + 1));
             number.Stretch();
             number.SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
