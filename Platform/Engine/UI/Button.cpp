@@ -17,6 +17,10 @@ Button::Button(std::string name, std::string label) : Selectable(std::move(name)
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
+    Submit();
+}
+
+void Button::Submit() {
     if (Interactable() && IsActiveInHierarchy()) {
         Clicked.Invoke();
     }

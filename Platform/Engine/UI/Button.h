@@ -24,6 +24,7 @@ public:
     auto OnClickAsObservable() { return Clicked.AsObservable(); }
 
     void OnPointerClick(const PointerEventData& event) override;
+    void Submit() override;
 
 private:
     Image* _background;

@@ -5,9 +5,33 @@
 #include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/Assets/SpriteLibrary.h"
 #include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/ScrollArea.h"
 
 namespace Whitmoor::Platform::Engine {
+
+namespace {
+
+// The open list's layer: Escape closes it as a press outside would.
+class DropdownList : public Node, public ICancelHandler {
+public:
+    DropdownList(std::string name, Dropdown& owner) : Node(std::move(name)), _owner(owner.Weak()) {}
+
+    bool IsOpen() const override { return !IsDestroyed(); }
+    bool OnCancel() override {
+        if (auto owner = _owner.lock(); owner && !owner->IsDestroyed()) {
+            static_cast<Dropdown&>(*owner).Hide();
+            return true;
+        }
+        Destroy();
+        return true;
+    }
+
+private:
+    std::weak_ptr<Node> _owner;
+};
+
+}  // namespace
 
 Dropdown::Dropdown(std::string name) : Selectable(std::move(name)) {
     SetSize({420.0f, 88.0f});
@@ -105,13 +129,31 @@ void Dropdown::OnPointerClick(const PointerEventData&) {
     }
 }
 
+void Dropdown::Submit() {
+    if (!Interactable() || !IsActiveInHierarchy()) {
+        return;
+    }
+    if (IsExpanded()) {
+        Hide();
+        return;
+    }
+    Show();
+    EngineContext* context = Context();
+    auto list = _list.lock();
+    if (context != nullptr && context->events != nullptr && list) {
+        if (Node* item = list->Find("Item " + std::to_string(_value))) {
+            context->events->SetFocus(item, true);
+        }
+    }
+}
+
 void Dropdown::Show() {
     if (IsExpanded() || _options.empty() || OwnerScene() == nullptr) {
         return;
     }
     EngineContext* context = Context();
     Node& root = Root();
-    auto& layer = root.AddChild<Node>("DropdownList");
+    auto& layer = root.AddChild<DropdownList>("DropdownList", *this);
     layer.Stretch();
     _list = layer.Weak();
 
@@ -119,6 +161,7 @@ void Dropdown::Show() {
     auto& blocker = layer.AddChild<Button>("Blocker");
     blocker.Stretch();
     blocker.Background().SetColor(Color::Clear());
+    blocker.SetKeyboardFocusable(false);
     blocker.Clicked.Subscribe([this] { Hide(); });
 
     const Quad quad = WorldQuad();
@@ -182,6 +225,16 @@ void Dropdown::Show() {
 
 void Dropdown::Hide() {
     if (auto list = _list.lock()) {
+        // The keyboard's place inside the list comes back to the dropdown.
+        EngineContext* context = Context();
+        if (context != nullptr && context->events != nullptr && !IsDestroyed()) {
+            for (Node* node = context->events->Focused(); node != nullptr; node = node->Parent()) {
+                if (node == list.get()) {
+                    context->events->SetFocus(this, context->events->IsFocusVisible());
+                    break;
+                }
+            }
+        }
         list->Destroy();
     }
     _list.reset();

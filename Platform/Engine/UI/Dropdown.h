@@ -1,7 +1,8 @@
 #pragma once
 // A choice among options (a text and an optional picture each): shows the chosen one, and when
 // pressed opens a list over everything else in its canvas; choosing an item sets the value and
-// closes the list, as does a press outside it. Main thread only.
+// closes the list, as does a press outside it or Escape. Enter opens it from the keyboard with
+// the chosen item focused, so Tab and Enter choose. Main thread only.
 
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     auto OnValueChangedAsObservable() { return ValueChanged.AsObservable(); }
 
     void OnPointerClick(const PointerEventData& event) override;
+    void Submit() override;
 
 protected:
     void OnDestroy() override;

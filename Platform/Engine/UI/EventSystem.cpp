@@ -1,5 +1,7 @@
 #include "Platform/Engine/UI/EventSystem.h"
 
+#include <algorithm>
+
 #include "Platform/Engine/Scene/Node.h"
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Engine/UI/Selectable.h"
@@ -48,6 +50,38 @@ Handler* As(Node* node) {
     return node != nullptr ? dynamic_cast<Handler*>(node) : nullptr;
 }
 
+void CollectNode(Node& node, const NodeGeometry& parent, std::vector<Selectable*>* selectables,
+                 std::vector<Node*>* layers) {
+    if (!node.IsActiveSelf() || node.IsDestroyed()) {
+        return;
+    }
+    const NodeGeometry geometry = node.ChildGeometry(parent);
+    if (geometry.opacity <= EventSystem::HitOpacityThreshold) {
+        return;
+    }
+    if (auto* layer = dynamic_cast<ICancelHandler*>(&node);
+        layers != nullptr && layer != nullptr && layer->IsOpen()) {
+        layers->push_back(&node);
+    }
+    if (auto* selectable = dynamic_cast<Selectable*>(&node);
+        selectables != nullptr && selectable != nullptr && selectable->Interactable() &&
+        selectable->KeyboardFocusable()) {
+        selectables->push_back(selectable);
+    }
+    for (const auto& child : node.Children()) {
+        CollectNode(*child, geometry, selectables, layers);
+    }
+}
+
+bool IsInside(const Node* node, const Node* ancestor) {
+    for (; node != nullptr; node = node->Parent()) {
+        if (node == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::weak_ptr<Node> WeakOf(Node* node) {
     return node != nullptr ? node->Weak() : std::weak_ptr<Node>();
 }
@@ -82,10 +116,14 @@ Node* EventSystem::Focused() const {
     return Live(_focus);
 }
 
-void EventSystem::SetFocus(Node* node) {
+void EventSystem::SetFocus(Node* node, bool visible) {
+    _focusVisible = node != nullptr && visible;
     Node* current = _focus.lock().get();
     if (current == node) {
         return;
+    }
+    if (current != nullptr && !current->IsDestroyed()) {
+        _lastFocus = _focus;
     }
     _focus = WeakOf(node);
     if (auto* handler = As<IFocusHandler>(current); handler != nullptr && !current->IsDestroyed()) {
@@ -125,6 +163,10 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
                 Scroll(event);
                 break;
             case InputEventType::KeyDown:
+                if (!KeyDown(event)) {
+                    UnhandledKey.Invoke(event);
+                }
+                break;
             case InputEventType::KeyUp:
                 if (auto* handler = As<IFocusHandler>(Focused())) {
                     handler->OnKey(event);
@@ -143,6 +185,87 @@ void EventSystem::Process(const std::vector<InputEvent>& events) {
         }
         CheckFocus();
     }
+}
+
+bool EventSystem::KeyDown(const InputEvent& event) {
+    if (auto* handler = As<IFocusHandler>(Focused()); handler != nullptr && handler->OnKey(event)) {
+        return true;
+    }
+    switch (event.key) {
+        case SDLK_ESCAPE:
+            return !event.repeat && Cancel();
+        case SDLK_TAB:
+            return MoveFocus((event.modifiers & KMOD_SHIFT) != 0);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: {
+            // Only a focus the keyboard gave: a button pressed by the mouse earlier must not take
+            // the scene's Enter. Nor a widget behind an open pop-up.
+            auto* selectable = dynamic_cast<Selectable*>(Focused());
+            Node* layer = TopLayer();
+            if (selectable == nullptr || !_focusVisible || !selectable->Interactable() ||
+                (layer != nullptr && !IsInside(selectable, layer))) {
+                return false;
+            }
+            // A held key repeats: one press per key press.
+            if (!event.repeat) {
+                selectable->Submit();
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void EventSystem::Collect(std::vector<Selectable*>* selectables, std::vector<Node*>* layers) const {
+    const NodeGeometry canvas = NodeGeometry::Canvas();
+    for (Node* root : _scenes.RootsInDrawOrder()) {
+        CollectNode(*root, canvas, selectables, layers);
+    }
+}
+
+Node* EventSystem::TopLayer() const {
+    std::vector<Node*> layers;
+    Collect(nullptr, &layers);
+    return layers.empty() ? nullptr : layers.back();
+}
+
+bool EventSystem::MoveFocus(bool backwards) {
+    std::vector<Selectable*> order;
+    std::vector<Node*> layers;
+    Collect(&order, &layers);
+    if (!layers.empty()) {
+        std::erase_if(order, [layer = layers.back()](Selectable* s) { return !IsInside(s, layer); });
+    }
+    if (order.empty()) {
+        return false;
+    }
+    Node* from = Focused();
+    if (from == nullptr) {
+        from = Live(_lastFocus);
+    }
+    const auto at = std::find(order.begin(), order.end(), from);
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next;
+    if (at == order.end()) {
+        next = backwards ? count - 1 : 0;
+    } else {
+        next = ((at - order.begin()) + (backwards ? count - 1 : 1)) % count;
+    }
+    SetFocus(order[static_cast<std::size_t>(next)], true);
+    return true;
+}
+
+bool EventSystem::Cancel() {
+    std::vector<Node*> layers;
+    Collect(nullptr, &layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        auto alive = (*it)->Weak().lock();
+        if (auto* layer = dynamic_cast<ICancelHandler*>(alive.get()); layer != nullptr && layer->OnCancel()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void EventSystem::UpdateHover(Node* hit, const PointerEventData& data) {

@@ -3,13 +3,17 @@
 // under the pointer (the topmost visible node that blocks the pointer, respecting anchors,
 // scaling, rotation, clipping and opacity) and keys and text to the focused node. A drag that
 // starts on a button inside a scroll area goes to the scroll area and cancels the click.
-// Main thread only.
+// The keyboard: the focused node hears keys first; then Escape closes the topmost open layer (a
+// list, a pop-up), Tab and Shift+Tab move the focus among the usable selectables in tree order
+// (inside the topmost open layer while one is open), and Enter presses the widget the keyboard
+// focused. Keys nobody used are raised as UnhandledKey for the scene. Main thread only.
 
 #include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "Platform/Engine/Core/Event.h"
 #include "Platform/Engine/Input/InputEvent.h"
 #include "Platform/Engine/UI/PointerHandlers.h"
 
@@ -17,6 +21,7 @@ namespace Whitmoor::Platform::Engine {
 
 class Node;
 class SceneManager;
+class Selectable;
 
 class EventSystem {
 public:
@@ -37,7 +42,18 @@ public:
     bool PointerDownWasOverUi() const { return _downOverUi; }
 
     Node* Focused() const;
-    void SetFocus(Node* node);
+    // `visible`: the focus came from the keyboard, so the widget shows its focus ring.
+    void SetFocus(Node* node, bool visible = false);
+    bool IsFocusVisible() const { return _focusVisible; }
+    // Tab: the next (or previous) usable selectable after the focused one, wrapping around.
+    bool MoveFocus(bool backwards);
+    // Escape: closes the topmost open layer; false when none is open.
+    bool Cancel();
+    // The topmost open layer (an ICancelHandler), or null.
+    Node* TopLayer() const;
+
+    // Key downs that no widget used: a scene's own keys (leave on Escape, confirm on Enter).
+    Event<InputEvent> UnhandledKey;
 
     Node* PressedNode() const { return _press.lock().get(); }
     bool IsDragging() const { return _dragging; }
@@ -49,6 +65,9 @@ private:
     void Scroll(const InputEvent& event);
     void UpdateHover(Node* hit, const PointerEventData& data);
     void CheckFocus();
+    bool KeyDown(const InputEvent& event);
+    // Usable selectables and open layers, in tree order (the last layer is the topmost).
+    void Collect(std::vector<Selectable*>* selectables, std::vector<Node*>* layers) const;
 
     SceneManager& _scenes;
     glm::vec2 _pointer{0.0f};
@@ -58,6 +77,9 @@ private:
     std::weak_ptr<Node> _drag;
     std::weak_ptr<Node> _hover;
     std::weak_ptr<Node> _focus;
+    // Where Tab goes on from after the focus was lost (an edit ended by Enter).
+    std::weak_ptr<Node> _lastFocus;
+    bool _focusVisible = false;
     bool _down = false;
     bool _dragging = false;
     bool _clickEligible = false;

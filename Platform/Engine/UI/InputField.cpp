@@ -34,7 +34,42 @@ std::string Suffix(const std::vector<char32_t>& codePoints, std::size_t from) {
         std::vector<char32_t>(codePoints.begin() + static_cast<std::ptrdiff_t>(from), codePoints.end()));
 }
 
+// Characters of one class form a word for a double press: spaces, Latin letters and digits,
+// other ASCII signs, hiragana, katakana, kanji, and anything else.
+int WordClass(char32_t c) {
+    if (c == U' ' || c == U'\t' || c == 0x3000) {
+        return 0;
+    }
+    if (c < 0x80) {
+        const bool word =
+            (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_';
+        return word ? 1 : 2;
+    }
+    if (c >= 0x3040 && c <= 0x309F) {
+        return 3;
+    }
+    if (c >= 0x30A0 && c <= 0x30FF) {
+        return 4;
+    }
+    if (c >= 0x4E00 && c <= 0x9FFF) {
+        return 5;
+    }
+    return c < 0x3000 ? 1 : 6;
+}
+
 }  // namespace
+
+// Draws the selection under the text, inside the field's clipped text area.
+class SelectionHighlight : public Node {
+public:
+    explicit SelectionHighlight(InputField& field) : Node("Selection"), _field(field) {}
+
+protected:
+    void Draw(DrawContext& context, const NodeGeometry&) override { _field.DrawSelection(context); }
+
+private:
+    InputField& _field;
+};
 
 InputField::InputField(std::string name) : Selectable(std::move(name)) {
     SetSize({600.0f, 88.0f});
@@ -44,6 +79,7 @@ InputField::InputField(std::string name) : Selectable(std::move(name)) {
     _viewport = &AddChild<Node>("TextArea");
     _viewport->Stretch({24.0f, 6.0f, 24.0f, 6.0f});
     _viewport->SetClipsChildren(true);
+    _viewport->AddChild<SelectionHighlight>(*this).Stretch();
     _placeholder = &_viewport->AddChild<Text>("Placeholder");
     _placeholder->Stretch();
     _placeholder->SetWrap(false);
@@ -82,6 +118,7 @@ void InputField::SetTextWithoutNotify(std::string text) {
 void InputField::Replace(std::string text, bool notify) {
     _text = std::move(text);
     _caret = std::min(_caret, Utf8::CodePointCount(_text));
+    _anchor = std::min(_anchor, Utf8::CodePointCount(_text));
     RefreshView();
     if (notify && _notifyDepth < MaxNotifyDepth) {
         ++_notifyDepth;
@@ -91,9 +128,46 @@ void InputField::Replace(std::string text, bool notify) {
 }
 
 void InputField::SetCaret(std::size_t caret) {
+    MoveCaret(caret, false);
+}
+
+void InputField::MoveCaret(std::size_t caret, bool extend) {
     _caret = std::min(caret, Utf8::CodePointCount(_text));
+    if (!extend) {
+        _anchor = _caret;
+    }
     _blink = 0.0;
     RefreshView();
+}
+
+void InputField::Select(std::size_t anchor, std::size_t caret) {
+    _anchor = std::min(anchor, Utf8::CodePointCount(_text));
+    MoveCaret(caret, true);
+}
+
+void InputField::SelectAll() {
+    Select(0, Utf8::CodePointCount(_text));
+}
+
+std::string InputField::SelectedText() const {
+    const auto codePoints = Utf8::Decode(_text);
+    return Suffix(std::vector<char32_t>(codePoints.begin(),
+                                        codePoints.begin() + static_cast<std::ptrdiff_t>(SelectionEnd())),
+                  SelectionStart());
+}
+
+bool InputField::DeleteSelection(bool notify) {
+    if (!HasSelection()) {
+        return false;
+    }
+    const auto current = Utf8::Decode(_text);
+    const std::size_t start = SelectionStart();
+    std::string next = Prefix(current, start) + Suffix(current, SelectionEnd());
+    _caret = start;
+    _anchor = start;
+    _blink = 0.0;
+    Replace(std::move(next), notify);
+    return true;
 }
 
 void InputField::RefreshView() {
@@ -111,8 +185,12 @@ void InputField::Insert(std::string_view text) {
     if (_content == InputContent::Digits) {
         std::erase_if(incoming, [](char32_t c) { return c < U'0' || c > U'9'; });
     }
+    const auto current = Utf8::Decode(_text);
+    const std::size_t start = SelectionStart();
+    const std::size_t end = SelectionEnd();
     if (_characterLimit > 0) {
-        std::size_t units = Utf8::Utf16Length(_text);
+        // The selection gives its room to what replaces it.
+        std::size_t units = Utf8::Utf16Length(Prefix(current, start) + Suffix(current, end));
         std::size_t keep = 0;
         while (keep < incoming.size()) {
             const std::size_t size = incoming[keep] >= 0x10000 ? 2 : 1;
@@ -127,9 +205,9 @@ void InputField::Insert(std::string_view text) {
     if (incoming.empty()) {
         return;
     }
-    const auto current = Utf8::Decode(_text);
-    std::string next = Prefix(current, _caret) + Utf8::Encode(incoming) + Suffix(current, _caret);
-    _caret += incoming.size();
+    std::string next = Prefix(current, start) + Utf8::Encode(incoming) + Suffix(current, end);
+    _caret = start + incoming.size();
+    _anchor = _caret;
     _blink = 0.0;
     Replace(std::move(next), true);
 }
@@ -148,10 +226,48 @@ void InputField::Blur() {
     }
 }
 
+std::size_t InputField::IndexAtPointer(glm::vec2 canvasPoint) {
+    return _textView->IndexAt(_textView->WorldToLocal(canvasPoint));
+}
+
 void InputField::OnPointerDown(const PointerEventData& event) {
     Selectable::OnPointerDown(event);
-    if (_focused) {
-        SetCaret(_textView->IndexAt(_textView->WorldToLocal(event.position)));
+    if (!_focused || !_composition.empty()) {
+        return;
+    }
+    const std::size_t index = IndexAtPointer(event.position);
+    const glm::vec2 moved = event.position - _lastPressAt;
+    const bool twice = _lastPress >= 0.0 && _clock - _lastPress <= DoublePressSeconds &&
+                       glm::dot(moved, moved) < EventSystem::DragThreshold * EventSystem::DragThreshold;
+    // A third press starts over rather than selecting again.
+    _lastPress = twice ? -1.0 : _clock;
+    _lastPressAt = event.position;
+    const auto codePoints = Utf8::Decode(_text);
+    if (!twice || codePoints.empty()) {
+        SetCaret(index);
+        return;
+    }
+    // The word under the pointer: the run of characters of one class around it.
+    const std::size_t at = std::min(index, codePoints.size() - 1);
+    const int kind = WordClass(codePoints[at]);
+    std::size_t start = at;
+    while (start > 0 && WordClass(codePoints[start - 1]) == kind) {
+        --start;
+    }
+    std::size_t end = at + 1;
+    while (end < codePoints.size() && WordClass(codePoints[end]) == kind) {
+        ++end;
+    }
+    Select(start, end);
+}
+
+void InputField::OnBeginDrag(const PointerEventData& event) {
+    OnDrag(event);
+}
+
+void InputField::OnDrag(const PointerEventData& event) {
+    if (_focused && _composition.empty()) {
+        MoveCaret(IndexAtPointer(event.position), true);
     }
 }
 
@@ -160,19 +276,23 @@ void InputField::OnFocus() {
         Blur();
         return;
     }
+    Selectable::OnFocus();
     _focused = true;
     _ended = false;
     _blink = 0.0;
     _caret = Utf8::CodePointCount(_text);
+    _anchor = _caret;
     SDL_StartTextInput();
     UpdateImeRect();
 }
 
 void InputField::OnBlur() {
+    Selectable::OnBlur();
     if (!_focused) {
         return;
     }
     _focused = false;
+    _anchor = _caret;
     _composition.clear();
     SDL_StopTextInput();
     RefreshView();
@@ -198,53 +318,85 @@ void InputField::EndEdit(EditEndReason reason) {
     }
 }
 
-void InputField::OnKey(const InputEvent& event) {
-    if (!_focused || event.type != InputEventType::KeyDown) {
-        return;
+bool InputField::OnKey(const InputEvent& event) {
+    if (!_focused) {
+        return false;
+    }
+    // Tab leaves the field; every other key is the field's while it has the focus.
+    if (event.key == SDLK_TAB) {
+        return false;
+    }
+    if (event.type != InputEventType::KeyDown) {
+        return true;
     }
     const bool command = (event.modifiers & (KMOD_CTRL | KMOD_GUI)) != 0;
+    const bool shift = (event.modifiers & KMOD_SHIFT) != 0;
     const std::size_t length = Utf8::CodePointCount(_text);
+    // While composing, the IME owns the editing keys.
+    const bool composing = !_composition.empty();
     switch (event.key) {
         case SDLK_BACKSPACE:
-            // While composing, the IME owns the keys.
-            if (_composition.empty() && _caret > 0) {
+            if (!composing && !DeleteSelection(true) && _caret > 0) {
                 const auto current = Utf8::Decode(_text);
                 --_caret;
+                _anchor = _caret;
                 Replace(Prefix(current, _caret) + Suffix(current, _caret + 1), true);
             }
             break;
         case SDLK_DELETE:
-            if (_composition.empty() && _caret < length) {
+            if (!composing && !DeleteSelection(true) && _caret < length) {
                 const auto current = Utf8::Decode(_text);
                 Replace(Prefix(current, _caret) + Suffix(current, _caret + 1), true);
             }
             break;
         case SDLK_LEFT:
-            SetCaret(_caret > 0 ? _caret - 1 : 0);
+            if (!composing) {
+                // Without Shift a selection collapses to its start.
+                if (HasSelection() && !shift) {
+                    SetCaret(SelectionStart());
+                } else {
+                    MoveCaret(_caret > 0 ? _caret - 1 : 0, shift);
+                }
+            }
             break;
         case SDLK_RIGHT:
-            SetCaret(_caret + 1);
+            if (!composing) {
+                if (HasSelection() && !shift) {
+                    SetCaret(SelectionEnd());
+                } else {
+                    MoveCaret(_caret + 1, shift);
+                }
+            }
             break;
         case SDLK_HOME:
-            SetCaret(0);
+            if (!composing) {
+                MoveCaret(0, shift);
+            }
             break;
         case SDLK_END:
-            SetCaret(length);
+            if (!composing) {
+                MoveCaret(length, shift);
+            }
             break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (_composition.empty()) {
+            if (!composing) {
                 Submitted.Invoke(_text);
                 EndEdit(EditEndReason::Submit);
             }
             break;
         case SDLK_ESCAPE:
-            if (_composition.empty()) {
+            if (!composing) {
                 EndEdit(EditEndReason::Cancel);
             }
             break;
+        case SDLK_a:
+            if (command && !composing) {
+                SelectAll();
+            }
+            break;
         case SDLK_v:
-            if (command) {
+            if (command && !composing) {
                 if (char* clipboard = SDL_GetClipboardText(); clipboard != nullptr) {
                     const std::string pasted = clipboard;
                     SDL_free(clipboard);
@@ -253,13 +405,18 @@ void InputField::OnKey(const InputEvent& event) {
             }
             break;
         case SDLK_c:
-            if (command) {
-                SDL_SetClipboardText(_text.c_str());
+        case SDLK_x:
+            if (command && !composing && HasSelection()) {
+                SDL_SetClipboardText(SelectedText().c_str());
+                if (event.key == SDLK_x) {
+                    DeleteSelection(true);
+                }
             }
             break;
         default:
             break;
     }
+    return true;
 }
 
 void InputField::OnTextInput(const std::string& text) {
@@ -274,6 +431,10 @@ void InputField::OnTextInput(const std::string& text) {
 void InputField::OnComposition(const std::string& text, int cursor) {
     if (!_focused) {
         return;
+    }
+    // A composition replaces the selection, as typing does.
+    if (!text.empty()) {
+        DeleteSelection(true);
     }
     _composition = text;
     _compositionCursor = cursor;
@@ -307,6 +468,7 @@ void InputField::UpdateImeRect() {
 void InputField::Update(double deltaSeconds) {
     Selectable::Update(deltaSeconds);
     _blink += deltaSeconds;
+    _clock += deltaSeconds;
     if (!_focused) {
         _scroll = 0.0f;
         _textView->SetPosition({0.0f, 0.0f});
@@ -327,7 +489,21 @@ void InputField::Update(double deltaSeconds) {
     UpdateImeRect();
 }
 
-void InputField::DrawOver(DrawContext& context, const NodeGeometry&) {
+void InputField::DrawSelection(DrawContext& context) {
+    if (!_focused || !HasSelection() || !_composition.empty()) {
+        return;
+    }
+    const NodeGeometry text = _textView->Geometry();
+    const glm::vec3 from = _textView->CaretAt(SelectionStart());
+    const glm::vec3 to = _textView->CaretAt(SelectionEnd());
+    context.renderer.FillQuad(
+        Quad{Affine2D::Apply(text.world, {from.x, from.y}), Affine2D::Apply(text.world, {to.x, from.y}),
+             Affine2D::Apply(text.world, {to.x, from.z}), Affine2D::Apply(text.world, {from.x, from.z})},
+        _selectionColor.WithAlpha(_selectionColor.a * text.opacity));
+}
+
+void InputField::DrawOver(DrawContext& context, const NodeGeometry& geometry) {
+    DrawFocusRing(context, geometry);
     if (!_focused) {
         return;
     }

@@ -54,16 +54,28 @@ public:
     virtual void OnScroll(const PointerEventData& event) = 0;
 };
 
-// A node that takes the keyboard focus when pressed (a text input).
+// A node that takes the keyboard focus when pressed or reached by Tab (every selectable).
 class IFocusHandler {
 public:
     virtual ~IFocusHandler() = default;
     virtual void OnFocus() = 0;
     // The focus moved elsewhere, or the node was hidden or destroyed.
     virtual void OnBlur() = 0;
-    virtual void OnKey(const InputEvent& event) = 0;
+    // True when the node used the key; the event system acts on the others (Tab, Enter, Escape).
+    virtual bool OnKey(const InputEvent& event) = 0;
     virtual void OnTextInput(const std::string& text) = 0;
     virtual void OnComposition(const std::string& text, int cursor) = 0;
+};
+
+// A layer that Escape closes (an open list, a pop-up). The topmost open one hears Escape first,
+// and while one is open Tab moves only among the widgets inside it.
+class ICancelHandler {
+public:
+    virtual ~ICancelHandler() = default;
+    // False while closing or closed, so that Escape reaches the layer below.
+    virtual bool IsOpen() const = 0;
+    // Closes the layer as its cancel or close button would; true when it did.
+    virtual bool OnCancel() = 0;
 };
 
 }  // namespace Whitmoor::Platform::Engine

@@ -1,5 +1,10 @@
 #include "Platform/Engine/UI/Selectable.h"
 
+#include "Platform/Engine/App/EngineContext.h"
+#include "Platform/Engine/Core/Affine2D.h"
+#include "Platform/Engine/Render/Renderer.h"
+#include "Platform/Engine/Scene/DrawContext.h"
+#include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/Graphic.h"
 
 namespace Whitmoor::Platform::Engine {
@@ -59,6 +64,37 @@ void Selectable::Update(double) {
         _pressed = false;
         RefreshState();
     }
+}
+
+void Selectable::DrawOver(DrawContext& context, const NodeGeometry& geometry) {
+    DrawFocusRing(context, geometry);
+}
+
+void Selectable::DrawFocusRing(DrawContext& context, const NodeGeometry& geometry) {
+    const EngineContext* engine = Context();
+    if (!_hasFocus || engine == nullptr || engine->events == nullptr || !engine->events->IsFocusVisible() ||
+        engine->events->Focused() != this) {
+        return;
+    }
+    // Four bars just outside the rectangle, so the widget's own look is not covered.
+    constexpr float Gap = 2.0f;
+    constexpr float Width = 4.0f;
+    const Rect& r = geometry.rect;
+    const float left = r.x - Gap - Width;
+    const float right = r.x + r.width + Gap + Width;
+    const float bottom = r.y - Gap - Width;
+    const float top = r.y + r.height + Gap + Width;
+    const Color color = _focusRing.WithAlpha(_focusRing.a * geometry.opacity);
+    const auto bar = [&](float x0, float y0, float x1, float y1) {
+        context.renderer.FillQuad(
+            Quad{Affine2D::Apply(geometry.world, {x0, y0}), Affine2D::Apply(geometry.world, {x1, y0}),
+                 Affine2D::Apply(geometry.world, {x1, y1}), Affine2D::Apply(geometry.world, {x0, y1})},
+            color);
+    };
+    bar(left, top - Width, right, top);
+    bar(left, bottom, right, bottom + Width);
+    bar(left, bottom + Width, left + Width, top - Width);
+    bar(right - Width, bottom + Width, right, top - Width);
 }
 
 void Selectable::RefreshState() {

@@ -78,6 +78,10 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {
+    Submit();
+}
+
+void Toggle::Submit() {
     if (Interactable() && IsActiveInHierarchy()) {
         SetIsOn(!_isOn);
     }

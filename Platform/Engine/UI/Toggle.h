@@ -36,6 +36,7 @@ public:
     auto OnValueChangedAsObservable() { return ValueChanged.AsObservable(); }
 
     void OnPointerClick(const PointerEventData& event) override;
+    void Submit() override;
 
 protected:
     void OnDestroy() override;

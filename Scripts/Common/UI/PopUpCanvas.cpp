@@ -156,11 +156,22 @@ void PopUpCanvas::Show() {
     SetOpacity(0.0f);
     SetActive(false);
     SetActive(true);
+    _shown = true;
     Fade(1.0f, false);
 }
 
 void PopUpCanvas::Hide() {
+    _shown = false;
     Fade(0.0f, true);
+}
+
+bool PopUpCanvas::OnCancel() {
+    if (!_shown) {
+        return false;
+    }
+    ChildrenControllableButton& button = _left1->IsActiveSelf() ? *_left1 : *_right;
+    button.Submit();
+    return true;
 }
 
 }  // namespace Whitmoor::Scripts::Common::UI

@@ -2,7 +2,9 @@
 // The one modal pop-up of the game: a title, a body, an optional picture kept at its aspect
 // ratio, one right button and up to two left buttons, faded in and out as one group. Filling it
 // replaces everything at once, even while it shows; a button runs its action only, so the pop-up
-// stays until an action hides it. Make it a root of the first scene. Main thread only.
+// stays until an action hides it. Escape presses the first left button when it shows (the
+// cancel) and the right button otherwise (the close). Make it a root of the first scene.
+// Main thread only.
 
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "Platform/Engine/Render/Sprite.h"
 #include "Platform/Engine/Scene/PersistentSingleton.h"
+#include "Platform/Engine/UI/PointerHandlers.h"
 #include "Platform/Tween/Sequence.h"
 #include "Scripts/Common/UI/ChildrenControllableButton.h"
 #include "Scripts/Common/UI/PopUpAction.h"
@@ -21,7 +24,8 @@ class Text;
 
 namespace Whitmoor::Scripts::Common::UI {
 
-class PopUpCanvas : public Platform::Engine::PersistentSingleton<PopUpCanvas> {
+class PopUpCanvas : public Platform::Engine::PersistentSingleton<PopUpCanvas>,
+                    public Platform::Engine::ICancelHandler {
 public:
     static constexpr float FadeDuration = 0.3f;
     static constexpr int SortOrder = 900;
@@ -36,6 +40,10 @@ public:
                              const std::optional<Platform::Engine::Sprite>& picture = std::nullopt);
     void Show();
     void Hide();
+    bool IsShown() const { return _shown; }
+
+    bool IsOpen() const override { return _shown; }
+    bool OnCancel() override;
 
     Platform::Engine::Text& TitleText() { return *_title; }
     Platform::Engine::Text& BodyText() { return *_body; }
@@ -64,6 +72,7 @@ private:
     ChildrenControllableButton* _left2 = nullptr;
     std::shared_ptr<Platform::Tween::Sequence> _fade;
     float _aspect = 1.0f;
+    bool _shown = false;
 };
 
 }  // namespace Whitmoor::Scripts::Common::UI

@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Assets/SpriteLibrary.h"
 #include "Platform/Engine/Scene/Scene.h"
+#include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
@@ -70,6 +71,41 @@ TEST_F(PopUpCanvasTest, ButtonsRunOnlyTheirActionAndRefillingReplacesThem) {
     Press(_popUp.LeftButton1());
     Press(_popUp.LeftButton2());
     EXPECT_EQ(_pressed, (std::vector<std::string>{"first right", "second right", "left one", "left two"}));
+}
+
+// Escape, through the real key path, acts as the cancel (the first left button) when it shows and
+// as the close (the right button) otherwise; a hidden pop-up leaves Escape to the scene.
+TEST_F(PopUpCanvasTest, EscapePressesCancelOrClose) {
+    int unhandled = 0;
+    _app.App().Events().UnhandledKey.Subscribe([&](const Platform::Engine::InputEvent&) { ++unhandled; });
+    const auto escape = [this] {
+        _app.App().Script().PressKey(SDLK_ESCAPE);
+        _app.Frames();
+    };
+    _popUp.SetTitleBodyActions("Leave?", "", PopUpAction("Leave", [&] { _pressed.push_back("leave"); }),
+                               PopUpAction("Stay", [&] {
+                                   _pressed.push_back("stay");
+                                   _popUp.Hide();
+                               }));
+    _popUp.Show();
+    Settle();
+    escape();
+    Settle();
+    EXPECT_EQ(_pressed, std::vector<std::string>{"stay"});
+    EXPECT_FALSE(_popUp.IsActiveSelf());
+    escape();
+    EXPECT_EQ(_pressed.size(), 1u);
+    EXPECT_EQ(unhandled, 1) << "with the pop-up hidden the scene hears Escape";
+
+    _popUp.SetTitleBodyActions("Error", "", PopUpAction("OK", [&] {
+                                   _pressed.push_back("ok");
+                                   _popUp.Hide();
+                               }));
+    _popUp.Show();
+    Settle();
+    escape();
+    escape();  // while it fades out: nothing more
+    EXPECT_EQ(_pressed, (std::vector<std::string>{"stay", "ok"}));
 }
 
 TEST_F(PopUpCanvasTest, ShowsOnlyTheTextsAndPictureItIsGiven) {
