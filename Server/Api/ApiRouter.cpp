@@ -8,6 +8,7 @@
 #include "Server/Core/Hashing.h"
 #include "Server/Core/JsonInput.h"
 #include "Server/Core/Limits.h"
+#include "Server/Core/Utf8.h"
 
 namespace Whitmoor::Server::Api {
 
@@ -21,7 +22,9 @@ namespace {
 HttpResponse JsonResponse(const Json& body, int status = 200) {
     HttpResponse response;
     response.Status = status;
-    response.Body = body.dump();
+    // Input is checked to be UTF-8, so nothing should need replacing; if a text ever slips
+    // through, the answer still goes out rather than failing while it is written.
+    response.Body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
 }
 
@@ -164,8 +167,9 @@ Store::Query ParseQuery(const Json& body) {
 ApiRouter::ApiRouter(ApiServices services) : _services(std::move(services)) {}
 
 HttpResponse ApiRouter::Error(ErrorStatus status, const std::string& message) {
-    return JsonResponse(Json{{"error", {{"status", Core::StatusName(status)}, {"message", message}}}},
-                        Core::HttpStatusCode(status));
+    return JsonResponse(
+        Json{{"error", {{"status", Core::StatusName(status)}, {"message", Core::Utf8::Printable(message)}}}},
+        Core::HttpStatusCode(status));
 }
 
 std::optional<std::string> ApiRouter::Authenticate(const std::string& header) {
@@ -188,6 +192,10 @@ std::string ApiRouter::RequireUser(const HttpRequest& request) {
 }
 
 HttpResponse ApiRouter::Handle(const HttpRequest& request) {
+    // Checked first, so no message below ever quotes ill-formed text.
+    if (!Core::Utf8::IsValid(request.Target) || request.Target.find('\0') != std::string::npos) {
+        return Error(ErrorStatus::InvalidArgument, "The request target is not well-formed UTF-8");
+    }
     std::string path = request.Target;
     std::string query;
     if (auto q = path.find('?'); q != std::string::npos) {
@@ -195,6 +203,12 @@ HttpResponse ApiRouter::Handle(const HttpRequest& request) {
         path.resize(q);
     }
     try {
+        if (request.Method == "HEAD") {
+            // A GET whose answer the network layer sends without its body.
+            HttpRequest get = request;
+            get.Method = "GET";
+            return Route(get, path, query);
+        }
         return Route(request, path, query);
     } catch (const ApiError& e) {
         return Error(e.Status, e.what());

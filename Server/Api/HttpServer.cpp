@@ -188,16 +188,22 @@ public:
             }
         });
         asio::co_spawn(_ws.get_executor(), WriteLoop(self), asio::detached);
-        beast::flat_buffer buffer;
-        while (true) {
-            co_await _ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
-            if (ec) {
-                break;
+        // Whatever ends the loop, the clean-up below runs: a session left half-alive would keep
+        // its socket open unserved and hold up the server's stop.
+        try {
+            beast::flat_buffer buffer;
+            while (true) {
+                co_await _ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+                if (ec) {
+                    break;
+                }
+                if (_ws.got_text()) {
+                    _connection->OnClientText(beast::buffers_to_string(buffer.data()));
+                }
+                buffer.consume(buffer.size());
             }
-            if (_ws.got_text()) {
-                _connection->OnClientText(beast::buffers_to_string(buffer.data()));
-            }
-            buffer.consume(buffer.size());
+        } catch (const std::exception& e) {
+            spdlog::error("Listen session failed: {}", e.what());
         }
         _closing = true;
         _connection->Detach();
@@ -375,7 +381,12 @@ private:
             exchange.Body = std::move(request.body());
             auto started = std::chrono::steady_clock::now();
             auto handle = [&router = _state.Router, exchange = std::move(exchange)] {
-                return router.Handle(exchange);
+                try {
+                    return router.Handle(exchange);
+                } catch (const std::exception& e) {
+                    spdlog::error("Request failed: {}", e.what());
+                    return ApiRouter::Error(Core::ErrorStatus::Internal, "Internal error");
+                }
             };
             HttpResponse answer = co_await RunBlocking(_state.Pool, std::move(handle));
             auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -384,7 +395,8 @@ private:
             spdlog::debug("{} {} {} {}us", std::string(request.method_string()), PathOf(request.target()),
                           answer.Status, micros);
             bool keepAlive = request.keep_alive() && !_stopping;
-            bool written = co_await WriteAnswer(answer, request.version(), keepAlive);
+            bool written = co_await WriteAnswer(answer, request.version(), keepAlive,
+                                                request.method() == http::verb::head);
             if (!written || !keepAlive) {
                 break;
             }
@@ -392,11 +404,19 @@ private:
         Close();
     }
 
-    asio::awaitable<bool> WriteAnswer(const HttpResponse& answer, unsigned version, bool keepAlive) {
+    asio::awaitable<bool> WriteAnswer(const HttpResponse& answer, unsigned version, bool keepAlive,
+                                      bool headOnly = false) {
         auto response = MakeResponse(answer, version, keepAlive);
         beast::error_code ec;
         beast::get_lowest_layer(_stream).expires_after(IdleTimeout);
-        co_await http::async_write(_stream, response, asio::redirect_error(asio::use_awaitable, ec));
+        if (headOnly) {
+            // The answer to HEAD: the header a GET would get, Content-Length included, no body.
+            http::response_serializer<http::string_body> serializer(response);
+            co_await http::async_write_header(_stream, serializer,
+                                              asio::redirect_error(asio::use_awaitable, ec));
+        } else {
+            co_await http::async_write(_stream, response, asio::redirect_error(asio::use_awaitable, ec));
+        }
         co_return !ec;
     }
 
@@ -461,8 +481,11 @@ private:
 
 struct HttpServer::Impl {
     Impl(HttpServerOptions options, ApiRouter& router, ListenHub& hub, DocumentService& documents)
-        : Options(std::move(options)), State(Options, router, hub, documents), AcceptStrand(asio::make_strand(Io)),
-          Acceptor(AcceptStrand), Signals(Io) {}
+        : Options(std::move(options)),
+          State(Options, router, hub, documents),
+          AcceptStrand(asio::make_strand(Io)),
+          Acceptor(AcceptStrand),
+          Signals(Io) {}
 
     asio::awaitable<void> AcceptLoop() {
         while (true) {

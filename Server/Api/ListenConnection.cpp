@@ -5,6 +5,7 @@
 #include "Server/Core/ApiError.h"
 #include "Server/Core/JsonInput.h"
 #include "Server/Core/ResourcePath.h"
+#include "Server/Core/Utf8.h"
 
 namespace Whitmoor::Server::Api {
 
@@ -84,8 +85,8 @@ void ListenConnection::SendError(const std::optional<std::int64_t>& id, ErrorSta
     Store::Json error = {{"op", "error"},
                          {"id", id ? Store::Json(*id) : Store::Json()},
                          {"status", Core::StatusName(status)},
-                         {"message", message}};
-    port->Send(error.dump());
+                         {"message", Core::Utf8::Printable(message)}};
+    port->Send(error.dump(-1, ' ', false, Store::Json::error_handler_t::replace));
 }
 
 void ListenConnection::OnClientText(const std::string& text) {
@@ -97,6 +98,9 @@ void ListenConnection::OnClientText(const std::string& text) {
         message = Core::JsonInput::Parse(text, 8);
     } catch (const ApiError& e) {
         SendError(std::nullopt, e.Status, e.what());
+        return;
+    } catch (const std::exception&) {
+        SendError(std::nullopt, ErrorStatus::InvalidArgument, "Malformed JSON");
         return;
     }
     std::optional<std::int64_t> id;

@@ -48,6 +48,15 @@ void ListenHub::RemoveUser(const std::string& userId, const ListenConnection* co
     }
 }
 
+std::size_t ListenHub::Connections() {
+    std::lock_guard lock(_mutex);
+    std::size_t count = 0;
+    for (const auto& [user, members] : _byUser) {
+        count += members.size();
+    }
+    return count;
+}
+
 void ListenHub::OnChange(const Store::ChangeEvent& event) {
     std::vector<std::shared_ptr<ListenConnection>> listeners;
     std::vector<std::shared_ptr<ListenConnection>> recipients;

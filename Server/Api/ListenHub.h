@@ -26,6 +26,9 @@ public:
     void AddUser(const std::string& userId, const std::shared_ptr<ListenConnection>& connection);
     void RemoveUser(const std::string& userId, const ListenConnection* connection);
 
+    // Listen connections attached now (one per open WebSocket).
+    std::size_t Connections();
+
     void CountSlowReaderDrop() { ++_slowReaderDrops; }
     std::uint64_t SlowReaderDrops() const { return _slowReaderDrops; }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Server/Core/ApiError.h"
+#include "Server/Core/Utf8.h"
 
 namespace Whitmoor::Server::Core {
 
@@ -34,6 +35,13 @@ int JsonInput::NestingDepth(std::string_view text) {
 }
 
 Json JsonInput::Parse(std::string_view text, int maxDepth) {
+    // The parser takes a NUL for the end of its input and would leave what follows unread.
+    if (text.find('\0') != std::string_view::npos) {
+        throw ApiError(ErrorStatus::InvalidArgument, "The JSON text holds a NUL byte");
+    }
+    if (!Utf8::IsValid(text)) {
+        throw ApiError(ErrorStatus::InvalidArgument, "The JSON text is not well-formed UTF-8");
+    }
     // Checked before parsing: a deep value would cost recursion when it is later copied or printed.
     if (NestingDepth(text) > maxDepth) {
         throw ApiError(ErrorStatus::InvalidArgument,
@@ -42,7 +50,12 @@ Json JsonInput::Parse(std::string_view text, int maxDepth) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        throw ApiError(ErrorStatus::InvalidArgument, fmt::format("Malformed JSON: {}", e.what()));
+        // The parser's own message quotes the input; the byte offset says enough.
+        throw ApiError(ErrorStatus::InvalidArgument, fmt::format("Malformed JSON at byte {}", e.byte));
+    } catch (const Json::out_of_range&) {
+        throw ApiError(ErrorStatus::InvalidArgument, "A number in the JSON text is out of range");
+    } catch (const Json::exception&) {
+        throw ApiError(ErrorStatus::InvalidArgument, "Malformed JSON");
     }
 }
 

@@ -187,8 +187,11 @@ int TestListenClient::RefusalStatus(std::uint16_t port, const std::string& token
 }
 
 void TestListenClient::Send(const Json& message) {
+    SendText(message.dump());
+}
+
+void TestListenClient::SendText(const std::string& text) {
     auto& impl = *_impl;
-    std::string text = message.dump();
     beast::error_code ec;
     bool done = false;
     impl.Ws->async_write(asio::buffer(text), [&](beast::error_code e, std::size_t) {

@@ -54,6 +54,8 @@ public:
     static int RefusalStatus(std::uint16_t port, const std::string& token);
 
     void Send(const Json& message);
+    // One text frame of exactly these bytes (for hostile tests: not JSON, or not UTF-8).
+    void SendText(const std::string& text);
     void Listen(std::int64_t id, const std::string& path,
                 std::optional<std::int64_t> sinceVersion = std::nullopt);
     // The next message, or nullopt when the connection closed or the deadline passed.
