@@ -4,14 +4,14 @@
 #include <random>
 
 #include "Server/Game/GameTime.h"
-#include "Server/Game/SystemClock.h"
+#include "Server/Game/SystemWallClock.h"
 
 namespace Whitmoor::Server::Game {
 
 GameContext::GameContext(Store::IDocumentStore& store, GameSettings settings)
     : _store(store), _settings(std::move(settings)), _clock(_settings.Clock) {
     if (!_clock) {
-        _clock = std::make_shared<SystemClock>();
+        _clock = std::make_shared<SystemWallClock>();
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "Scripts/Common/Random/IRandomSource.h"
 #include "Server/Game/GameSettings.h"
-#include "Server/Game/IClock.h"
+#include "Server/Game/IWallClock.h"
 #include "Server/Store/IDocumentStore.h"
 
 namespace Whitmoor::Server::Game {
@@ -26,7 +26,7 @@ public:
 private:
     Store::IDocumentStore& _store;
     GameSettings _settings;
-    std::shared_ptr<const IClock> _clock;
+    std::shared_ptr<const IWallClock> _clock;
 };
 
 }  // namespace Whitmoor::Server::Game

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "Scripts/Common/Random/IRandomSource.h"
-#include "Server/Game/IClock.h"
+#include "Server/Game/IWallClock.h"
 
 namespace Whitmoor::Server::Game {
 
 struct GameSettings {
     // Null: the system clock.
-    std::shared_ptr<const IClock> Clock;
+    std::shared_ptr<const IWallClock> Clock;
     // Makes the generator of one decision (identities, seats, map, room id). Null: a fresh
     // generator seeded from the operating system's random source, so draws cannot be predicted.
     std::function<std::unique_ptr<Scripts::Common::Random::IRandomSource>()> MakeRandom;

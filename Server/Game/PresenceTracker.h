@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Server/Game/IClock.h"
+#include "Server/Game/IWallClock.h"
 
 namespace Whitmoor::Server::Game {
 

@@ -35,7 +35,7 @@ GameTestServer::GameTestServer() {
     config.ResolveDefaults();
     _server = std::make_unique<Server::Api::WhitmoorServer>(config);
 
-    _clock = std::make_shared<Server::Game::ManualClock>();
+    _clock = std::make_shared<Server::Game::ManualWallClock>();
     Server::Game::GameSettings settings;
     settings.Clock = _clock;
     // Seeded draws, so a failing run can be told apart from the next one by its seeds alone.

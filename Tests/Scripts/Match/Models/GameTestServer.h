@@ -10,7 +10,7 @@
 
 #include "Server/Api/WhitmoorServer.h"
 #include "Server/Game/GameModule.h"
-#include "Server/Game/ManualClock.h"
+#include "Server/Game/ManualWallClock.h"
 #include "Tests/Scripts/Common/FirebaseWrappers/WrapperTestEnvironment.h"
 
 namespace Whitmoor::Tests {
@@ -33,7 +33,7 @@ public:
 
 private:
     std::filesystem::path _folder;
-    std::shared_ptr<Server::Game::ManualClock> _clock;
+    std::shared_ptr<Server::Game::ManualWallClock> _clock;
     std::unique_ptr<Server::Api::WhitmoorServer> _server;
     std::unique_ptr<Server::Game::GameModule> _game;
     std::uint16_t _port = 0;

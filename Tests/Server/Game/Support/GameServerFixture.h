@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Server/Game/GameModule.h"
-#include "Server/Game/ManualClock.h"
+#include "Server/Game/ManualWallClock.h"
 #include "Tests/Server/Api/TestServer.h"
 #include "Tests/Server/Game/Support/MatchTestData.h"
 #include "Tests/Server/Game/Support/SimPlayer.h"
@@ -58,7 +58,7 @@ protected:
             GTEST_SKIP() << "WHITMOOR_TEST_POSTGRES is not set";
         }
         _backend = std::make_unique<TestBackend>(GetParam());
-        _clock = std::make_shared<Server::Game::ManualClock>();
+        _clock = std::make_shared<Server::Game::ManualWallClock>();
         _instance = std::make_unique<GameInstance>(*_backend, Settings(), "a");
     }
     void TearDown() override {
@@ -79,7 +79,7 @@ protected:
     Server::Game::GameModule& Module() { return *_instance->Game; }
     Server::Store::IDocumentStore& Store() { return _instance->Api->Server().Store(); }
     TestBackend& Backend() { return *_backend; }
-    Server::Game::ManualClock& Clock() { return *_clock; }
+    Server::Game::ManualWallClock& Clock() { return *_clock; }
     void Advance(int seconds) { _clock->Advance(std::chrono::seconds(seconds)); }
     void Tick() { ASSERT_TRUE(Module().Tick()) << "this instance leads the loops"; }
 
@@ -155,7 +155,7 @@ protected:
     std::int64_t Version(const std::string& path) { return Store().Get(path).Version; }
 
     std::unique_ptr<TestBackend> _backend;
-    std::shared_ptr<Server::Game::ManualClock> _clock;
+    std::shared_ptr<Server::Game::ManualWallClock> _clock;
     std::shared_ptr<std::atomic<std::uint64_t>> _seed = std::make_shared<std::atomic<std::uint64_t>>(1);
     std::unique_ptr<GameInstance> _instance;
 };

@@ -1,16 +1,16 @@
 #pragma once
-// A clock that moves only when told to; tests and the bench drive deadlines with it. Any thread may
-// read or advance it.
+// A wall clock that moves only when told to; tests and the bench drive deadlines with it. Any
+// thread may read or advance it.
 #include <chrono>
 #include <mutex>
 
-#include "Server/Game/IClock.h"
+#include "Server/Game/IWallClock.h"
 
 namespace Whitmoor::Server::Game {
 
-class ManualClock final : public IClock {
+class ManualWallClock final : public IWallClock {
 public:
-    explicit ManualClock(TimePoint start = std::chrono::system_clock::now()) : _now(start) {}
+    explicit ManualWallClock(TimePoint start = std::chrono::system_clock::now()) : _now(start) {}
 
     TimePoint Now() const override {
         std::lock_guard lock(_mutex);

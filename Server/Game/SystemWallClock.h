@@ -1,10 +1,10 @@
 #pragma once
 // The wall clock, for a server in service.
-#include "Server/Game/IClock.h"
+#include "Server/Game/IWallClock.h"
 
 namespace Whitmoor::Server::Game {
 
-class SystemClock final : public IClock {
+class SystemWallClock final : public IWallClock {
 public:
     TimePoint Now() const override { return std::chrono::system_clock::now(); }
 };
