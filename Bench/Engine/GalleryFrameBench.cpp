@@ -3,11 +3,9 @@
 // percentile of single frames, in milliseconds. The goal is a median under 4 ms on one core.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <vector>
 
+#include "Bench/Engine/FrameTimes.h"
 #include "Platform/Engine/App/Application.h"
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Scripts/Gallery/GalleryScene.h"
@@ -30,19 +28,11 @@ void GalleryFrame(benchmark::State& state) {
     // Warm up: glyphs, sprites and text pictures are made in the first frames.
     app.RunFrames(120);
 
-    std::vector<double> frames;
-    frames.reserve(100000);
+    Whitmoor::Bench::FrameTimes frames;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        app.RunFrame();
-        frames.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames.Time([&app] { app.RunFrame(); });
     }
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) {
-        state.counters["median_ms"] = frames[frames.size() / 2];
-        state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
-    }
+    frames.Report(state);
 }
 
 BENCHMARK(GalleryFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -8,22 +8,38 @@ namespace Whitmoor::Platform::Engine::Board::Tweens {
 
 namespace {
 
-// A getter and a setter of one vector property of a weakly held target.
+// A tween of one property of a weakly held target, through a getter and a setter in the target's
+// own type; `Convert` turns that type into the tween's and back.
+template <class Value, class T, class Get, class Set, class To, class From>
+std::shared_ptr<Tween::ValueTween<Value>> Property(const std::shared_ptr<T>& target, Get get, Set set,
+                                                   Value end, float duration, To to, From from) {
+    std::weak_ptr<T> weak = target;
+    return Tween::ValueTween<Value>::To(
+        [weak, get, to]() {
+            auto alive = weak.lock();
+            return alive ? to(get(*alive)) : Value{};
+        },
+        [weak, set, from](const Value& v) {
+            if (auto alive = weak.lock()) {
+                set(*alive, from(v));
+            }
+        },
+        end, duration);
+}
+
 template <class T, class Get, class Set>
 std::shared_ptr<Vector3Tween> Vector(const std::shared_ptr<T>& target, Get get, Set set, glm::vec3 to,
                                      float duration) {
-    std::weak_ptr<T> weak = target;
-    return Vector3Tween::To(
-        [weak, get]() {
-            auto alive = weak.lock();
-            return alive ? ToTween(get(*alive)) : Tween::Vector3{};
-        },
-        [weak, set](const Tween::Vector3& v) {
-            if (auto alive = weak.lock()) {
-                set(*alive, FromTween(v));
-            }
-        },
-        ToTween(to), duration);
+    return Property(
+        target, get, set, ToTween(to), duration, [](glm::vec3 v) { return ToTween(v); },
+        [](const Tween::Vector3& v) { return FromTween(v); });
+}
+
+template <class T, class Get, class Set>
+std::shared_ptr<FloatTween> Float(const std::shared_ptr<T>& target, Get get, Set set, float to,
+                                  float duration) {
+    const auto same = [](float v) { return v; };
+    return Property(target, get, set, to, duration, same, same);
 }
 
 auto PositionSetter() {
@@ -105,18 +121,9 @@ std::shared_ptr<Tween::Sequence> Float(const std::shared_ptr<BoardObject>& objec
 
 std::shared_ptr<FloatTween> LightIntensity(const std::shared_ptr<BoardScene>& scene, float to,
                                            float duration) {
-    std::weak_ptr<BoardScene> weak = scene;
-    return FloatTween::To(
-        [weak]() {
-            auto alive = weak.lock();
-            return alive ? alive->Light().intensity : 0.0f;
-        },
-        [weak](const float& v) {
-            if (auto alive = weak.lock()) {
-                alive->Light().intensity = v;
-            }
-        },
-        to, duration);
+    return Float(
+        scene, [](BoardScene& s) { return s.Light().intensity; },
+        [](BoardScene& s, float v) { s.Light().intensity = v; }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> LightRotate(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
@@ -128,18 +135,9 @@ std::shared_ptr<Vector3Tween> LightRotate(const std::shared_ptr<BoardScene>& sce
 
 std::shared_ptr<FloatTween> LightIntensity(const std::shared_ptr<PointLight>& light, float to,
                                            float duration) {
-    std::weak_ptr<PointLight> weak = light;
-    return FloatTween::To(
-        [weak]() {
-            auto alive = weak.lock();
-            return alive ? alive->intensity : 0.0f;
-        },
-        [weak](const float& v) {
-            if (auto alive = weak.lock()) {
-                alive->intensity = v;
-            }
-        },
-        to, duration);
+    return Float(
+        light, [](const PointLight& l) { return l.intensity; },
+        [](PointLight& l, float v) { l.intensity = v; }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> CameraMove(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
@@ -154,6 +152,24 @@ std::shared_ptr<Vector3Tween> CameraRotate(const std::shared_ptr<BoardScene>& sc
     return Vector(
         scene, [](BoardScene& s) { return s.Camera().EulerAngles(); },
         [](BoardScene& s, glm::vec3 v) { s.Camera().SetEulerAngles(v); }, to, duration);
+}
+
+std::shared_ptr<FloatTween> CameraFieldOfView(const std::shared_ptr<BoardScene>& scene, float to,
+                                              float duration) {
+    return Float(
+        scene, [](BoardScene& s) { return s.Camera().FieldOfView(); },
+        [](BoardScene& s, float v) { s.Camera().SetFieldOfView(v); }, to, duration);
+}
+
+std::shared_ptr<Vector2Tween> CameraLensShift(const std::shared_ptr<BoardScene>& scene, glm::vec2 to,
+                                              float duration) {
+    return Property(
+        scene, [](BoardScene& s) { return s.Camera().LensShift(); },
+        [](BoardScene& s, glm::vec2 v) { s.Camera().SetLensShift(v); }, Tween::Vector2{to.x, to.y}, duration,
+        [](glm::vec2 v) {
+            return Tween::Vector2{v.x, v.y};
+        },
+        [](const Tween::Vector2& v) { return glm::vec2(v.x, v.y); });
 }
 
 }  // namespace Whitmoor::Platform::Engine::Board::Tweens

@@ -23,6 +23,7 @@ namespace Tweens {
 using FloatTween = Tween::ValueTween<float>;
 using Vector3Tween = Tween::ValueTween<Tween::Vector3>;
 using JumpTween = Tween::JumpTween<Tween::Vector3>;
+using Vector2Tween = Tween::ValueTween<Tween::Vector2>;
 
 inline Tween::Vector3 ToTween(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -62,6 +63,11 @@ std::shared_ptr<Vector3Tween> CameraMove(const std::shared_ptr<BoardScene>& scen
                                          float duration);
 std::shared_ptr<Vector3Tween> CameraRotate(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
                                            float duration);
+// Vertical, in degrees.
+std::shared_ptr<FloatTween> CameraFieldOfView(const std::shared_ptr<BoardScene>& scene, float to,
+                                              float duration);
+std::shared_ptr<Vector2Tween> CameraLensShift(const std::shared_ptr<BoardScene>& scene, glm::vec2 to,
+                                              float duration);
 
 }  // namespace Tweens
 

@@ -21,8 +21,8 @@ std::optional<glm::vec3> Camera::CameraToViewport(glm::vec3 c) const {
         return std::nullopt;
     }
     const float halfHeight = std::tan(glm::radians(_fieldOfView) * 0.5f);
-    const float ndcX = c.x / (c.z * halfHeight * Aspect());
-    const float ndcY = c.y / (c.z * halfHeight);
+    const float ndcX = c.x / (c.z * halfHeight * Aspect()) + _lensShift.x;
+    const float ndcY = c.y / (c.z * halfHeight) + _lensShift.y;
     return glm::vec3((ndcX + 1.0f) * 0.5f * _viewport.x, (1.0f - ndcY) * 0.5f * _viewport.y, c.z);
 }
 
@@ -34,7 +34,8 @@ Ray Camera::ViewportPointToRay(glm::vec2 pixel) const {
     const float halfHeight = std::tan(glm::radians(_fieldOfView) * 0.5f);
     const float ndcX = _viewport.x > 0.0f ? pixel.x / _viewport.x * 2.0f - 1.0f : 0.0f;
     const float ndcY = _viewport.y > 0.0f ? 1.0f - pixel.y / _viewport.y * 2.0f : 0.0f;
-    const glm::vec3 local(ndcX * halfHeight * Aspect(), ndcY * halfHeight, 1.0f);
+    const glm::vec3 local((ndcX - _lensShift.x) * halfHeight * Aspect(), (ndcY - _lensShift.y) * halfHeight,
+                          1.0f);
     return Ray{_position, glm::normalize(_basis * local)};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The board's perspective camera: a position and Euler angles (degrees; X tilts it down), a
-// vertical field of view and a viewport in pixels (origin at the top left, Y down). Maps world
-// points to the viewport and viewport points to rays. Main thread only.
+// vertical field of view, a lens shift and a viewport in pixels (origin at the top left, Y down).
+// Maps world points to the viewport and viewport points to rays. Main thread only.
 
 #include <optional>
 
@@ -23,6 +23,11 @@ public:
     // Vertical, in degrees.
     float FieldOfView() const { return _fieldOfView; }
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    // Moves the picture on the viewport without turning the camera, in halves of the viewport
+    // (x to the right, y up): (1, 0) puts what the camera looks straight at on the right edge. Lets
+    // a fixed camera centre the board in the part of the screen the UI leaves free.
+    glm::vec2 LensShift() const { return _lensShift; }
+    void SetLensShift(glm::vec2 shift) { _lensShift = shift; }
 
     glm::vec2 ViewportSize() const { return _viewport; }
     void SetViewportSize(glm::vec2 pixels) { _viewport = pixels; }
@@ -46,6 +51,7 @@ private:
     glm::vec3 _angles{0.0f};
     glm::mat3 _basis{1.0f};
     float _fieldOfView = DefaultFieldOfView;
+    glm::vec2 _lensShift{0.0f};
     glm::vec2 _viewport{1920.0f, 1080.0f};
 };
 
