@@ -140,7 +140,7 @@ void Sequence::Prepare(double offset, std::vector<double>& callbackTimes) {
 }
 
 void Sequence::Play() {
-    if (!IsActive() || _playing) {
+    if (!IsActive() || _playing || _held) {
         return;
     }
     if (IsPlaced()) {

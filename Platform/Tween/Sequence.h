@@ -48,8 +48,14 @@ public:
     // Replaces any earlier kill callback.
     Sequence& OnKill(std::function<void()> callback);
 
-    // Starts or resumes. Does nothing once complete or killed.
+    // Starts or resumes. Does nothing once complete or killed, or while held.
     void Play();
+    // Taken by whoever decides when it plays (the animation queue): until Release, Play calls from
+    // anyone else, such as a view that plays its own fades, do nothing.
+    void Hold() { _held = true; }
+    // Lifts the hold; does not play.
+    void Release() { _held = false; }
+    bool IsHeld() const { return _held; }
     // Holds the sequence where it is; Play resumes from there. A pause from one of its own
     // callbacks stops it at that callback's time.
     void Pause();
@@ -120,6 +126,7 @@ private:
     bool _playing = false;
     bool _complete = false;
     bool _killed = false;
+    bool _held = false;
 
     friend class TweenRunner;
     bool _registered = false;

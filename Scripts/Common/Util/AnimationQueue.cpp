@@ -26,7 +26,9 @@ void AnimationQueue::AddToQueue(const std::shared_ptr<Sequence>& sequence) {
     if (!sequence) {
         throw std::invalid_argument("AddToQueue needs a sequence");
     }
+    // Held, so that whoever made it cannot start it early (a fading view plays its own fades).
     sequence->Pause();
+    sequence->Hold();
     // Raw pointers in the callbacks: the sequence holds them, so capturing it would be a cycle.
     const Sequence* key = sequence.get();
     sequence->OnComplete([this, key] { CommandExecutionComplete(key); });
@@ -77,6 +79,7 @@ void AnimationQueue::Pump() {
             // A subscriber may have killed it meanwhile, which already cleared _playing.
             if (_playing == sequence) {
                 if (sequence->IsActive()) {
+                    sequence->Release();
                     sequence->Play();
                 } else {
                     _playing.reset();

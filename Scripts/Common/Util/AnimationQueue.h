@@ -28,8 +28,9 @@ public:
     // The one queue of the process.
     static AnimationQueue& Instance();
 
-    // Takes a freshly built sequence (not yet played), holds it paused until its turn and starts
-    // it at once if nothing is playing. A sequence with no length completes inside this call.
+    // Takes a freshly built sequence (not yet played), holds it paused until its turn (Play calls
+    // from anyone else do nothing meanwhile) and starts it at once if nothing is playing. A sequence with no
+    // length completes inside this call.
     void AddToQueue(const std::shared_ptr<Platform::Tween::Sequence>& sequence);
 
     // True each time a queued sequence starts; false when the last one has ended and the queue is

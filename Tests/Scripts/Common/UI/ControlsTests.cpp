@@ -15,6 +15,7 @@
 #include "Scripts/Common/UI/NavigationGraph.h"
 #include "Scripts/Common/UI/PlayerIconView.h"
 #include "Scripts/Common/UI/SwitchSlider.h"
+#include "Scripts/Common/Util/AnimationQueue.h"
 #include "Tests/Platform/Engine/HeadlessApp.h"
 
 namespace Whitmoor::Scripts::Common::UI {
@@ -46,6 +47,24 @@ TEST(FadeBaseViewTest, ShowAndHidePlayByThemselvesUnlessChained) {
     app.Frames(90);
     EXPECT_TRUE(view.IsActiveSelf());
     EXPECT_EQ(view.Opacity(), 1.0f);
+}
+
+TEST(FadeBaseViewTest, AQueuedFadeWaitsForTheSequenceQueuedBeforeIt) {
+    HeadlessApp app;
+    auto& view = app.Root().AddChild<FadeBaseView>("View");
+    Util::AnimationQueue queue;
+    auto before = Platform::Tween::Sequence::Create(*app.App().Context().tweens);
+    before->AppendInterval(1.0f);
+    queue.AddToQueue(before);
+    queue.AddToQueue(view.Show());
+    app.Frames(30);
+    EXPECT_FALSE(view.IsActiveSelf()) << "the queued fade began half-way through the sequence before it";
+    EXPECT_EQ(view.Opacity(), 0.0f);
+    app.Frames(60);
+    EXPECT_TRUE(before->IsComplete());
+    EXPECT_TRUE(view.IsActiveSelf());
+    EXPECT_EQ(view.Opacity(), 1.0f);
+    EXPECT_FALSE(queue.IsPlayingQueue());
 }
 
 TEST(ChildrenControllableButtonTest, TextsFollowTheButtonsState) {
