@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide message bus: one stream per message type. Publish delivers synchronously, on
-// the publishing thread, to the receivers subscribed at that moment, in subscription order.
-// Safe to use from any thread; receivers that touch views observe on the main thread.
+// The process-wide message bus: one stream per message type. Publish delivers to the receivers
+// subscribed at that moment, in subscription order: synchronously, unless another thread is
+// delivering a message of the same type, which then delivers this one after its own (see
+// SubjectCore). Safe to use from any thread; receivers that touch views observe on the main thread.
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 // A hot stream that publishes to its current subscribers only (no current value; a late subscriber
-// hears only later values). Publishable from any thread: subscribers are called on the publishing
-// thread, one publication at a time. After its end it ignores values and ends new subscribers at
-// once. Copies share one subject.
+// hears only later values). Publishable from any thread: subscribers are called one publication at
+// a time, in publishing order, with no lock held (see SubjectCore). After its end it ignores values
+// and ends new subscribers at once. Copies share one subject.
 
 #include <exception>
 #include <memory>
@@ -20,41 +20,14 @@ class Subject {
 public:
     Subject() : _core(std::make_shared<SubjectCore<T>>()) {}
 
-    void OnNext(const T& value) const {
-        auto lock = _core->Lock();
-        if (!_core->IsStopped()) {
-            _core->Emit(value);
-        }
-    }
-
-    void OnError(const std::exception_ptr& error) const {
-        auto lock = _core->Lock();
-        if (!_core->IsStopped()) {
-            _core->Fail(error);
-        }
-    }
-
-    void OnCompleted() const {
-        auto lock = _core->Lock();
-        if (!_core->IsStopped()) {
-            _core->Complete();
-        }
-    }
-
-    bool HasObservers() const {
-        auto lock = _core->Lock();
-        return _core->HasObservers();
-    }
+    void OnNext(const T& value) const { _core->Next(value); }
+    void OnError(const std::exception_ptr& error) const { _core->Fail(error); }
+    void OnCompleted() const { _core->Complete(); }
+    bool HasObservers() const { return _core->HasObservers(); }
 
     Observable<T> AsObservable() const {
-        return Observable<T>([core = _core](const Subscriber<T>& subscriber) {
-            auto lock = core->Lock();
-            if (core->IsStopped()) {
-                core->SendEnd(subscriber);
-                return Disposable();
-            }
-            return core->Add(subscriber, core);
-        });
+        return Observable<T>(
+            [core = _core](const Subscriber<T>& subscriber) { return core->Add(subscriber, core); });
     }
     operator Observable<T>() const { return AsObservable(); }
 

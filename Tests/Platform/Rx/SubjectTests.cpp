@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +134,52 @@ TEST(BehaviorSubjectTest, SubscribingWhileAnotherThreadPublishesMissesAndReorder
     for (std::size_t i = 1; i < seen.size(); ++i) {
         ASSERT_EQ(seen[i], seen[i - 1] + 1) << "gap or reorder after value " << seen[i - 1];
     }
+}
+
+// Each subject's observer publishes into the other subject. Both threads are held inside their
+// first observer call until the other is inside too, so each publishes into the subject the other
+// is delivering at that moment: with a lock held while observers run, that is a deadlock.
+constexpr int Hops = 200;
+
+TEST(SubjectTest, TwoThreadsPublishingIntoEachOthersSubjectsFinish) {
+    struct Shared {
+        Subject<int> first;
+        Subject<int> second;
+        std::latch bothInside{2};
+        std::atomic<int> heardFirst{0};
+        std::atomic<int> heardSecond{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    const auto relay = [](Shared& s, Subject<int>& into, std::atomic<int>& heard) {
+        return [&s, &into, &heard](int hopsLeft) {
+            if (heard++ == 0) {
+                s.bothInside.arrive_and_wait();
+            }
+            if (hopsLeft > 0) {
+                into.OnNext(hopsLeft - 1);
+            }
+        };
+    };
+    shared->first.Subscribe(relay(*shared, shared->second, shared->heardFirst));
+    shared->second.Subscribe(relay(*shared, shared->first, shared->heardSecond));
+
+    // Detached, so that a deadlock fails this test instead of hanging the program.
+    std::promise<void> firstDone;
+    std::promise<void> secondDone;
+    auto first = firstDone.get_future();
+    auto second = secondDone.get_future();
+    std::thread([shared, done = std::move(firstDone)]() mutable {
+        shared->first.OnNext(Hops);
+        done.set_value();
+    }).detach();
+    std::thread([shared, done = std::move(secondDone)]() mutable {
+        shared->second.OnNext(Hops);
+        done.set_value();
+    }).detach();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlocked";
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlocked";
+    // Every hop of both chains was delivered: Hops + 1 values start on each side and alternate.
+    EXPECT_EQ(shared->heardFirst + shared->heardSecond, 2 * (Hops + 1));
 }
 
 }  // namespace
