@@ -15,6 +15,7 @@ namespace {
 using Scripts::Common::Constants;
 using Scripts::Common::Extensions::GetDescription;
 using Scripts::Match::Entities::MatchEntity;
+using Scripts::Match::Simulation::SimulationMove;
 
 constexpr const char* Reset = "\x1b[0m";
 constexpr const char* Bold = "1";

@@ -3,7 +3,7 @@
 // tiles, the seat legend and one line per move. ANSI colours only when asked for.
 #include <string>
 
-#include "Apps/whitmoor-cli/MatchSimulator.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
 
 namespace Whitmoor::Apps::Cli {
@@ -20,7 +20,7 @@ public:
     std::string RenderStatus(const Scripts::Match::Entities::MatchEntity& match) const;
     // What a move did, without giving away who Jack is.
     std::string DescribeMove(const Scripts::Match::Entities::MatchEntity& after,
-                             const SimulationMove& move) const;
+                             const Scripts::Match::Simulation::SimulationMove& move) const;
     // The accused, the winner and who Jack was.
     std::string RenderResult(const Scripts::Match::Entities::MatchEntity& match) const;
 

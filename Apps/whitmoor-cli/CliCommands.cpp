@@ -17,14 +17,13 @@
 
 #include "Apps/whitmoor-cli/BackendCheck.h"
 #include "Apps/whitmoor-cli/BoardRenderer.h"
-#include "Apps/whitmoor-cli/MatchSimulator.h"
-#include "Apps/whitmoor-cli/MoveLegality.h"
 #include "Apps/whitmoor-cli/ReplayCommands.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/Random/IRandomSource.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/AI/AIRegistry.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Title/Common/Rules.h"
 
 namespace Whitmoor::Apps::Cli {
@@ -35,6 +34,8 @@ using Scripts::Common::WhitmoorException;
 using Scripts::Match::Common::LocalMatchGenerator;
 using Scripts::Match::Entities::MatchEntity;
 using Scripts::Match::Entities::PositionEntity;
+using Scripts::Match::Simulation::MatchSimulator;
+using Scripts::Match::Simulation::SimulationMove;
 using Scripts::Title::Common::Rules;
 
 // Input that is not a match record (exit 2).
@@ -43,7 +44,7 @@ public:
     explicit InputError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A move the rules would accept but the game would not offer now (exit 1).
+// A move the rules refuse now (exit 1).
 class IllegalMove : public std::runtime_error {
 public:
     explicit IllegalMove(const std::string& message)
@@ -255,9 +256,9 @@ const std::vector<Query>& Queries() {
 
 // --- apply ------------------------------------------------------------------------------------
 
-void Require(const std::optional<std::string>& refusal) {
-    if (refusal) {
-        throw IllegalMove(*refusal);
+void Require(const Scripts::Match::Entities::MoveResult& move) {
+    if (!move) {
+        throw IllegalMove(move.Reason());
     }
 }
 
@@ -270,20 +271,15 @@ struct ApplyOptions {
 int RunApply(const Session& session, const std::string& op, const ApplyOptions& options) {
     MatchEntity match = session.ReadRecord();
     if (op == "place") {
-        Require(MoveLegality::CheckPlace(match, options.Place));
-        match.PlaceToken(options.Place);
+        Require(match.TryPlaceToken(options.Place));
     } else if (op == "crime") {
-        Require(MoveLegality::CheckCrime(match, options.Crime));
-        match.CommitCrime(Scripts::Match::Entities::TileEntity{options.Crime, false}, false);
+        Require(match.TryCommitCrime(Scripts::Match::Entities::TileEntity{options.Crime, false}, false));
     } else if (op == "skip") {
-        Require(MoveLegality::CheckSkip(match));
-        match.CommitCrime(std::nullopt, false);
+        Require(match.TryCommitCrime(std::nullopt, false));
     } else if (op == "force-skip") {
-        Require(MoveLegality::CheckForceSkip(match));
-        match.CommitCrime(std::nullopt, true);
+        Require(match.TryCommitCrime(std::nullopt, true));
     } else if (op == "vote") {
-        Require(MoveLegality::CheckProvisionalVote(match, options.VotedId));
-        match.UpdateProvisionalVote(options.VotedId);
+        Require(match.TryUpdateProvisionalVote(options.VotedId));
     }
     session.Print(Scripts::Match::Entities::ToDocument(match));
     return Success;
@@ -429,152 +425,174 @@ int RunWatch(const Session& session, const WatchOptions& options) {
     return Success;
 }
 
-}  // namespace
+// --- the command line --------------------------------------------------------------------------
 
-int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
-    CLI::App app{"Make, inspect and step Whitmoor match records. Records are JSON documents on stdin/stdout.",
-                 "whitmoor-cli"};
-    app.require_subcommand(1);
-    Session session(env);
-    app.add_flag("--compact", session.Compact, "print JSON on one line");
+// Every command's options, bound to CLI11 by the Add functions below; each subcommand pointer says
+// whether that command was given.
+struct CommandLine {
+    NewSoloOptions Solo;
+    CLI::App* NewSolo = nullptr;
+    std::uint64_t TutorialSeed = 0;
+    CLI::Option* TutorialSeedOption = nullptr;
+    CLI::App* NewTutorial = nullptr;
+    std::string MyTurnId;
+    CLI::App* Query = nullptr;
+    ApplyOptions Applied;
+    CLI::App* Apply = nullptr;
+    std::string ConvertTo;
+    CLI::App* Convert = nullptr;
+    SimulateOptions Simulate;
+    CLI::App* SimulateCommand = nullptr;
+    WatchOptions Watch;
+    CLI::App* WatchCommand = nullptr;
+    BackendCheckOptions Check;
+    int CheckTimeoutMs = 0;
+    CLI::App* BackendCheckCommand = nullptr;
+};
 
-    NewSoloOptions solo;
-    auto* newSolo = app.add_subcommand("new-solo", "make the starting record of a solo match");
-    newSolo->add_option("--players", solo.Players, "number of players (4, 5 or 6); default: the map's")
+void AddMakeCommands(CLI::App& app, CommandLine& line) {
+    NewSoloOptions& solo = line.Solo;
+    line.NewSolo = app.add_subcommand("new-solo", "make the starting record of a solo match");
+    line.NewSolo->add_option("--players", solo.Players, "number of players (4, 5 or 6); default: the map's")
         ->check(CLI::Range(4, 6));
-    newSolo->add_option("--map", solo.Map, "map (4A, 5A, 6A..6F); default: the first for the player count")
+    line.NewSolo
+        ->add_option("--map", solo.Map, "map (4A, 5A, 6A..6F); default: the first for the player count")
         ->check(CheckMapName);
-    newSolo->add_option("--player-id", solo.PlayerId, "id of the local player")->capture_default_str();
-    newSolo->add_option("--player-name", solo.PlayerName, "name of the local player")->capture_default_str();
-    newSolo->add_option("--difficulty", solo.Difficulty, "AI behaviour of the other seats")
+    line.NewSolo->add_option("--player-id", solo.PlayerId, "id of the local player")->capture_default_str();
+    line.NewSolo->add_option("--player-name", solo.PlayerName, "name of the local player")
+        ->capture_default_str();
+    line.NewSolo->add_option("--difficulty", solo.Difficulty, "AI behaviour of the other seats")
         ->check(CheckDifficulty)
         ->capture_default_str();
-    solo.SeedOption = newSolo->add_option("--seed", solo.Seed, "seed for the id and the seat draws");
+    solo.SeedOption = line.NewSolo->add_option("--seed", solo.Seed, "seed for the id and the seat draws");
 
-    std::uint64_t tutorialSeed = 0;
-    auto* newTutorial = app.add_subcommand("new-tutorial", "make the tutorial's starting record");
-    auto* tutorialSeedOption = newTutorial->add_option("--seed", tutorialSeed, "seed for the id");
+    line.NewTutorial = app.add_subcommand("new-tutorial", "make the tutorial's starting record");
+    line.TutorialSeedOption = line.NewTutorial->add_option("--seed", line.TutorialSeed, "seed for the id");
+}
 
-    auto* query = app.add_subcommand("query", "answer a rule query about the record on stdin");
-    query->require_subcommand(1);
-    std::string myTurnId;
+void AddRecordCommands(CLI::App& app, CommandLine& line) {
+    line.Query = app.add_subcommand("query", "answer a rule query about the record on stdin");
+    line.Query->require_subcommand(1);
     for (const auto& q : Queries()) {
-        auto* sub = query->add_subcommand(q.Name, q.Help);
+        auto* sub = line.Query->add_subcommand(q.Name, q.Help);
         if (std::string(q.Name) == "is-my-turn") {
-            sub->add_option("ID", myTurnId, "player id")->required();
+            sub->add_option("ID", line.MyTurnId, "player id")->required();
         }
     }
 
-    ApplyOptions applied;
-    auto* apply =
+    ApplyOptions& applied = line.Applied;
+    line.Apply =
         app.add_subcommand("apply", "apply one legal move to the record on stdin and print the result");
-    apply->require_subcommand(1);
-    auto* place = apply->add_subcommand("place", "the turn player places their token on tile X Z (Midday)");
+    line.Apply->require_subcommand(1);
+    auto* place =
+        line.Apply->add_subcommand("place", "the turn player places their token on tile X Z (Midday)");
     place->add_option("X", applied.Place.X, "column")->required();
     place->add_option("Z", applied.Place.Z, "row")->required();
-    auto* crime = apply->add_subcommand("crime", "Jack commits a crime on tile X Z (Night)");
+    auto* crime = line.Apply->add_subcommand("crime", "Jack commits a crime on tile X Z (Night)");
     crime->add_option("X", applied.Crime.X, "column")->required();
     crime->add_option("Z", applied.Crime.Z, "row")->required();
-    apply->add_subcommand("skip", "Jack skips tonight's crime by choice (Night)");
-    apply->add_subcommand("force-skip", "record the forced skip of a night without a crimable tile (Night)");
-    auto* vote = apply->add_subcommand("vote", "the turn player casts a provisional vote (ProvisionalVote)");
+    line.Apply->add_subcommand("skip", "Jack skips tonight's crime by choice (Night)");
+    line.Apply->add_subcommand("force-skip",
+                               "record the forced skip of a night without a crimable tile (Night)");
+    auto* vote =
+        line.Apply->add_subcommand("vote", "the turn player casts a provisional vote (ProvisionalVote)");
     vote->add_option("PLAYER_ID", applied.VotedId, "the accused")->required();
 
-    std::string convertTo;
-    auto* convert =
+    line.Convert =
         app.add_subcommand("convert", "convert a record, or an array of them, between the JSON forms");
-    convert->add_option("--to", convertTo, "target form")
+    line.Convert->add_option("--to", line.ConvertTo, "target form")
         ->required()
         ->check(CLI::IsMember({"replay", "document"}));
+}
 
-    SimulateOptions simulateOptions;
-    auto* simulate =
+void AddPlayCommands(CLI::App& app, CommandLine& line) {
+    SimulateOptions& simulate = line.Simulate;
+    line.SimulateCommand =
         app.add_subcommand("simulate", "play solo matches with the AI in every seat; print statistics");
-    simulate
-        ->add_option("--map", simulateOptions.Maps, "maps to play (repeat or comma-separate); default: all")
+    line.SimulateCommand
+        ->add_option("--map", simulate.Maps, "maps to play (repeat or comma-separate); default: all")
         ->delimiter(',')
         ->check(CheckMapName);
-    simulate->add_option("--matches", simulateOptions.Matches, "matches per map")
+    line.SimulateCommand->add_option("--matches", simulate.Matches, "matches per map")
         ->check(CLI::Range(1, 100000000))
         ->capture_default_str();
-    simulateOptions.SeedOption = simulate->add_option("--seed", simulateOptions.Seed, "seed of every draw");
+    simulate.SeedOption = line.SimulateCommand->add_option("--seed", simulate.Seed, "seed of every draw");
 
-    WatchOptions watchOptions;
-    auto* watch = app.add_subcommand("watch", "play one AI-only solo match in the terminal");
-    watch->add_option("--map", watchOptions.Map, "map")->check(CheckMapName)->capture_default_str();
-    watchOptions.SeedOption = watch->add_option("--seed", watchOptions.Seed, "seed of every draw");
-    watch->add_option("--delay-ms", watchOptions.DelayMs, "pause after every move, in milliseconds")
+    WatchOptions& watch = line.Watch;
+    line.WatchCommand = app.add_subcommand("watch", "play one AI-only solo match in the terminal");
+    line.WatchCommand->add_option("--map", watch.Map, "map")->check(CheckMapName)->capture_default_str();
+    watch.SeedOption = line.WatchCommand->add_option("--seed", watch.Seed, "seed of every draw");
+    line.WatchCommand->add_option("--delay-ms", watch.DelayMs, "pause after every move, in milliseconds")
         ->check(CLI::Range(0, 60000))
         ->capture_default_str();
-    watch->add_flag("--no-color", watchOptions.NoColour, "plain text even on a terminal");
+    line.WatchCommand->add_flag("--no-color", watch.NoColour, "plain text even on a terminal");
+}
 
-    BackendCheckOptions checkOptions;
-    int checkTimeoutMs = static_cast<int>(checkOptions.Timeout.count());
-    auto* backendCheck = app.add_subcommand(
+void AddBackendCheckCommand(CLI::App& app, CommandLine& line) {
+    BackendCheckOptions& check = line.Check;
+    line.CheckTimeoutMs = static_cast<int>(check.Timeout.count());
+    auto* sub = app.add_subcommand(
         "backend-check",
         "sign in, write, listen and call a function on a running server; print what happened");
-    backendCheck->add_option("--server", checkOptions.ServerUrl,
-                             "server address; default: the backend settings");
-    backendCheck->add_option("--ca-file", checkOptions.TlsCaFile,
-                             "extra CA bundle for a self-signed https server");
-    backendCheck->add_option("--document", checkOptions.Document, "document to write and listen to")
+    sub->add_option("--server", check.ServerUrl, "server address; default: the backend settings");
+    sub->add_option("--ca-file", check.TlsCaFile, "extra CA bundle for a self-signed https server");
+    sub->add_option("--document", check.Document, "document to write and listen to")
         ->default_str("devices/check-USERID");
-    backendCheck->add_option("--function", checkOptions.Function, "function to call")->capture_default_str();
-    backendCheck->add_option("--data", checkOptions.FunctionData, "the function's data, a JSON object")
+    sub->add_option("--function", check.Function, "function to call")->capture_default_str();
+    sub->add_option("--data", check.FunctionData, "the function's data, a JSON object")
         ->capture_default_str();
-    backendCheck->add_option("--timeout-ms", checkTimeoutMs, "how long each step may take")
+    sub->add_option("--timeout-ms", line.CheckTimeoutMs, "how long each step may take")
         ->check(CLI::Range(100, 600000))
         ->capture_default_str();
-    backendCheck->add_flag("--verbose", checkOptions.Verbose, "show the client's own log lines");
+    sub->add_flag("--verbose", check.Verbose, "show the client's own log lines");
+    line.BackendCheckCommand = sub;
+}
 
-    const ReplayCommands replay(app);
-
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error, env.Out, env.Err);
-        return code == 0 ? Success : BadInput;
+int RunQuery(const Session& session, const CommandLine& line) {
+    const MatchEntity match = session.ReadRecord();
+    for (const auto& q : Queries()) {
+        if (line.Query->get_subcommand(q.Name)->parsed()) {
+            session.Print(q.Answer(match, line.MyTurnId));
+        }
     }
+    return Success;
+}
 
+// Runs the one command that was parsed; rule failures and bad input become exit codes.
+int RunParsed(const Session& session, CommandLine& line, const ReplayCommands& replay) {
+    const CliEnvironment& env = session.Env();
     try {
-        if (newSolo->parsed()) {
-            return RunNewSolo(session, solo);
+        if (line.NewSolo->parsed()) {
+            return RunNewSolo(session, line.Solo);
         }
-        if (newTutorial->parsed()) {
-            return RunNewTutorial(session, tutorialSeedOption, tutorialSeed);
+        if (line.NewTutorial->parsed()) {
+            return RunNewTutorial(session, line.TutorialSeedOption, line.TutorialSeed);
         }
-        if (query->parsed()) {
-            const MatchEntity match = session.ReadRecord();
-            for (const auto& q : Queries()) {
-                if (query->get_subcommand(q.Name)->parsed()) {
-                    session.Print(q.Answer(match, myTurnId));
-                }
-            }
-            return Success;
+        if (line.Query->parsed()) {
+            return RunQuery(session, line);
         }
-        if (apply->parsed()) {
+        if (line.Apply->parsed()) {
             for (const char* op : {"place", "crime", "skip", "force-skip", "vote"}) {
-                if (apply->get_subcommand(op)->parsed()) {
-                    return RunApply(session, op, applied);
+                if (line.Apply->get_subcommand(op)->parsed()) {
+                    return RunApply(session, op, line.Applied);
                 }
             }
         }
-        if (convert->parsed()) {
-            return RunConvert(session, convertTo);
+        if (line.Convert->parsed()) {
+            return RunConvert(session, line.ConvertTo);
         }
-        if (simulate->parsed()) {
-            return RunSimulate(session, simulateOptions);
+        if (line.SimulateCommand->parsed()) {
+            return RunSimulate(session, line.Simulate);
         }
-        if (watch->parsed()) {
-            return RunWatch(session, watchOptions);
+        if (line.WatchCommand->parsed()) {
+            return RunWatch(session, line.Watch);
         }
         if (replay.Parsed()) {
             return replay.Run(env, session.Compact);
         }
-        if (backendCheck->parsed()) {
-            checkOptions.Timeout = std::chrono::milliseconds(checkTimeoutMs);
-            return RunBackendCheck(checkOptions, env.Out, env.Err);
+        if (line.BackendCheckCommand->parsed()) {
+            line.Check.Timeout = std::chrono::milliseconds(line.CheckTimeoutMs);
+            return RunBackendCheck(line.Check, env.Out, env.Err);
         }
     } catch (const InputError& error) {
         env.Err << error.what() << '\n';
@@ -585,6 +603,32 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         return RuleFailure;
     }
     return BadInput;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
+    CLI::App app{"Make, inspect and step Whitmoor match records. Records are JSON documents on stdin/stdout.",
+                 "whitmoor-cli"};
+    app.require_subcommand(1);
+    Session session(env);
+    app.add_flag("--compact", session.Compact, "print JSON on one line");
+
+    CommandLine line;
+    AddMakeCommands(app, line);
+    AddRecordCommands(app, line);
+    AddPlayCommands(app, line);
+    AddBackendCheckCommand(app, line);
+    const ReplayCommands replay(app);
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, env.Out, env.Err);
+        return code == 0 ? Success : BadInput;
+    }
+    return RunParsed(session, line, replay);
 }
 
 }  // namespace Whitmoor::Apps::Cli

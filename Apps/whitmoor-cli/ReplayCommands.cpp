@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Apps/whitmoor-cli/BoardRenderer.h"
-#include "Apps/whitmoor-cli/MatchSimulator.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Scripts::Match::Entities::MatchEntity;
+using Scripts::Match::Simulation::SimulationMove;
 using Scripts::Match::Models::ReplayMatchModel;
 using Phase = Scripts::Common::Constants::MatchPhase;
 

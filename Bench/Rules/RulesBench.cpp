@@ -7,16 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Apps/whitmoor-cli/MatchSimulator.h"
 #include "Scripts/Common/Random/IRandomSource.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 
 namespace {
 
-using Whitmoor::Apps::Cli::MatchSimulator;
 using Whitmoor::Scripts::Match::Entities::MatchEntity;
-using Whitmoor::Scripts::Match::Entities::MatchPlayerEntity;
+using Whitmoor::Scripts::Match::Simulation::MatchSimulator;
 using Whitmoor::Scripts::Title::Common::Rules;
 
 // A 6-player record at Midday of day 3, with two days of history and one crime tile.
@@ -38,47 +37,6 @@ MatchEntity MidMatchRecord() {
     }
 }
 
-bool SamePlayer(const MatchPlayerEntity& a, const MatchPlayerEntity& b) {
-    const bool sameDetail = (a.ResultDetail == nullptr) == (b.ResultDetail == nullptr) &&
-                            (a.ResultDetail == nullptr || *a.ResultDetail == *b.ResultDetail);
-    return sameDetail && a.PlayerId == b.PlayerId && a.PlayerName == b.PlayerName && a.Order == b.Order &&
-           a.IsJoined == b.IsJoined && a.IsShinyName == b.IsShinyName && a.Identity == b.Identity &&
-           a.PreviousRankPoint == b.PreviousRankPoint && a.UpdatedRankPoint == b.UpdatedRankPoint &&
-           a.PreviousBorderRankPoint == b.PreviousBorderRankPoint &&
-           a.NextBorderRankPoint == b.NextBorderRankPoint &&
-           a.AfterNextBorderRankPoint == b.AfterNextBorderRankPoint && a.PreviousRankId == b.PreviousRankId &&
-           a.UpdatedRankId == b.UpdatedRankId && a.NextRankId == b.NextRankId &&
-           a.AfterNextRankId == b.AfterNextRankId && a.IsRankUp == b.IsRankUp &&
-           a.IsUsedJackTicket == b.IsUsedJackTicket;
-}
-
-// Field by field, as a server compares a submitted record with the one it computed.
-bool SameRecord(const MatchEntity& a, const MatchEntity& b) {
-    if (a.Players.size() != b.Players.size()) {
-        return false;
-    }
-    auto pa = a.Players.begin();
-    for (auto pb = b.Players.begin(); pb != b.Players.end(); ++pa, ++pb) {
-        if (pa->first != pb->first || !SamePlayer(pa->second, pb->second)) {
-            return false;
-        }
-    }
-    const bool sameMostVoted =
-        (a.MostVotedPlayer == nullptr) == (b.MostVotedPlayer == nullptr) &&
-        (a.MostVotedPlayer == nullptr || SamePlayer(*a.MostVotedPlayer, *b.MostVotedPlayer));
-    return sameMostVoted && a.Id == b.Id && a.Season == b.Season && a.Type == b.Type &&
-           a.NumPlayers == b.NumPlayers && a.MapType == b.MapType && a.Difficulty == b.Difficulty &&
-           a.Day == b.Day && a.Phase == b.Phase && a.IsReverseOrder == b.IsReverseOrder &&
-           a.TurnPlayerId == b.TurnPlayerId && a.Tiles == b.Tiles && a.Tokens == b.Tokens &&
-           a.ProvisionalVotes == b.ProvisionalVotes && a.FinalVotes == b.FinalVotes &&
-           a.InvestigationHistories == b.InvestigationHistories && a.Winner == b.Winner &&
-           a.TimeLimitInvestigation == b.TimeLimitInvestigation && a.TimeLimitCrime == b.TimeLimitCrime &&
-           a.TimeLimitProvisionalVote == b.TimeLimitProvisionalVote &&
-           a.TimeLimitFinalVote == b.TimeLimitFinalVote && a.IsEnded == b.IsEnded && a.RoomId == b.RoomId &&
-           a.IsInvalid == b.IsInvalid && a.CreatedAt == b.CreatedAt && a.StartedAt == b.StartedAt &&
-           a.EndedAt == b.EndedAt;
-}
-
 void CloneAndPlace(benchmark::State& state) {
     const MatchEntity latest = MidMatchRecord();
     const auto target = latest.FindMovableTiles().front().Position;
@@ -90,21 +48,16 @@ void CloneAndPlace(benchmark::State& state) {
 }
 BENCHMARK(CloneAndPlace);
 
-// What the server does with each whole-match write: is the submitted record a legal next state?
+// What the server does with each whole-match write: apply the claimed move through the checked
+// rule and compare the result with the submitted record.
 void CloneApplyCompare(benchmark::State& state) {
     const MatchEntity latest = MidMatchRecord();
     const auto target = latest.FindMovableTiles().front().Position;
     MatchEntity submitted = latest.Clone();
     submitted.PlaceToken(target);
     for (auto _ : state) {
-        const auto movable = latest.FindMovableTiles();
-        bool legal = false;
-        for (const auto& tile : movable) {
-            legal = legal || tile.Position == target;
-        }
         MatchEntity next = latest.Clone();
-        next.PlaceToken(target);
-        legal = legal && SameRecord(next, submitted);
+        const bool legal = next.TryPlaceToken(target) && next == submitted;
         if (!legal) {
             state.SkipWithError("the submitted record did not match");
         }

@@ -1,6 +1,6 @@
 #include "Server/Game/MoveValidator.h"
 
-#include <algorithm>
+#include <fmt/format.h>
 
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
@@ -45,40 +45,80 @@ bool HasOnlyRecordKeys(const Json& submitted, const Json& canonical) {
 
 std::vector<MoveValidator::Match> MoveValidator::LegalNextStates(const Match& current) {
     std::vector<Match> states;
-    if (current.Phase == GetDescription(Constants::MatchPhase::Midday)) {
-        for (const auto& tile : current.FindMovableTiles()) {
+    // Every candidate goes through the rules' own check; only the legal ones are played.
+    const auto keepIfLegal = [&](const Scripts::Match::Entities::MoveResult& check, const auto& apply) {
+        if (check) {
             Match next = current.Clone();
-            next.PlaceToken(tile.Position);
+            apply(next);
             states.push_back(std::move(next));
+        }
+    };
+    if (current.Phase == GetDescription(Constants::MatchPhase::Midday)) {
+        for (const auto& tile : current.Tiles) {
+            keepIfLegal(current.CheckPlaceToken(tile.Position),
+                        [&](Match& next) { next.PlaceToken(tile.Position); });
         }
     } else if (current.Phase == GetDescription(Constants::MatchPhase::Night)) {
-        const auto crimable = current.FindCrimableTiles();
-        for (const auto& tile : crimable) {
-            Match next = current.Clone();
-            next.CommitCrime(tile, false);
-            states.push_back(std::move(next));
+        for (const auto& tile : current.Tiles) {
+            keepIfLegal(current.CheckCommitCrime(tile, false),
+                        [&](Match& next) { next.CommitCrime(tile, false); });
         }
-        if (crimable.empty()) {
-            Match next = current.Clone();
-            next.CommitCrime(std::nullopt, true);
-            states.push_back(std::move(next));
-        }
-        if (current.CanSkipCrime()) {
-            Match next = current.Clone();
-            next.CommitCrime(std::nullopt, false);
-            states.push_back(std::move(next));
+        for (const bool forced : {true, false}) {
+            keepIfLegal(current.CheckCommitCrime(std::nullopt, forced),
+                        [&](Match& next) { next.CommitCrime(std::nullopt, forced); });
         }
     } else if (current.Phase == GetDescription(Constants::MatchPhase::ProvisionalVote)) {
         for (const auto& [id, seat] : current.Players) {
-            if (id != current.TurnPlayerId) {
-                Match next = current.Clone();
-                next.UpdateProvisionalVote(id);
-                states.push_back(std::move(next));
-            }
+            keepIfLegal(current.CheckProvisionalVote(id),
+                        [&](Match& next) { next.UpdateProvisionalVote(id); });
         }
     }
     return states;
 }
+
+namespace {
+
+// The move proposed claims, read off what it changed (a new vote, the turn player's token moved,
+// tonight's crime or forced skip), else the move of the stored phase; applied to next by the
+// checked rules. Whatever else proposed changes is caught by the comparison afterwards.
+Scripts::Match::Entities::MoveResult ApplyClaimedMove(MoveValidator::Match& next,
+                                                      const MoveValidator::Match& proposed) {
+    using Scripts::Match::Entities::MoveResult;
+    const bool addsVote = proposed.ProvisionalVotes.size() != next.ProvisionalVotes.size();
+    const auto token = proposed.Tokens.find(next.TurnPlayerId);
+    const auto stored = next.Tokens.find(next.TurnPlayerId);
+    const bool movesToken = token != proposed.Tokens.end() && stored != next.Tokens.end() &&
+                            !(token->second.Position == stored->second.Position);
+    const auto today = static_cast<std::size_t>(next.Day - 1);
+    const auto* night = next.Day >= 1 && today < proposed.InvestigationHistories.size()
+                            ? &proposed.InvestigationHistories[today]
+                            : nullptr;
+    const bool endsNight = night != nullptr && (night->CrimeTile || night->IsForceSkipCrime);
+
+    if (addsVote ||
+        (!movesToken && !endsNight && next.Phase == GetDescription(Constants::MatchPhase::ProvisionalVote))) {
+        if (proposed.ProvisionalVotes.size() != next.ProvisionalVotes.size() + 1) {
+            return MoveResult::Illegal("A provisional vote adds exactly one vote");
+        }
+        return next.TryUpdateProvisionalVote(proposed.ProvisionalVotes.back().VotedId);
+    }
+    if (movesToken || (!endsNight && next.Phase == GetDescription(Constants::MatchPhase::Midday))) {
+        if (token == proposed.Tokens.end()) {
+            return MoveResult::Illegal("The turn player's token is missing");
+        }
+        return next.TryPlaceToken(token->second.Position);
+    }
+    if (endsNight || next.Phase == GetDescription(Constants::MatchPhase::Night)) {
+        if (night == nullptr) {
+            return MoveResult::Illegal("Tonight's history is missing");
+        }
+        return next.TryCommitCrime(night->CrimeTile, night->IsForceSkipCrime);
+    }
+    return MoveResult::Illegal(
+        fmt::format("No move is played on the whole match in the {0} phase", next.Phase));
+}
+
+}  // namespace
 
 std::optional<std::string> MoveValidator::Check(const Match& current, const Json& submitted) {
     Match proposed;
@@ -90,16 +130,17 @@ std::optional<std::string> MoveValidator::Check(const Match& current, const Json
     if (!HasOnlyRecordKeys(submitted, Scripts::Match::Entities::ToDocument(proposed))) {
         return "The document has keys a match record does not have";
     }
-    std::vector<Match> states;
+    Match next = current.Clone();
     try {
-        states = LegalNextStates(current);
+        if (const auto move = ApplyClaimedMove(next, proposed); !move) {
+            return "The new match is not one legal move from the stored one: " + move.Reason();
+        }
     } catch (const std::exception& e) {
         // The rules refuse a corrupt stored record; nothing can be played on it.
         return std::string("The stored match cannot be played on: ") + e.what();
     }
-    const auto matches = std::count(states.begin(), states.end(), proposed);
-    if (matches != 1) {
-        return "The new match is not one legal move from the stored one";
+    if (!(next == proposed)) {
+        return "The new match is not one legal move from the stored one: it changes more than the move does";
     }
     return std::nullopt;
 }

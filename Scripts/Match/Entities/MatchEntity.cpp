@@ -42,7 +42,8 @@ const StoredNames& Names() {
     return names;
 }
 
-bool IsOccupied(const Scripts::Common::OrderedMap<std::string, TokenEntity>& tokens, const PositionEntity& position) {
+bool IsOccupied(const Scripts::Common::OrderedMap<std::string, TokenEntity>& tokens,
+                const PositionEntity& position) {
     return std::any_of(tokens.begin(), tokens.end(),
                        [&](const auto& entry) { return entry.second.Position.IsSamePosition(position); });
 }
@@ -51,63 +52,43 @@ bool IsFree(const TileEntity& tile, const Scripts::Common::OrderedMap<std::strin
     return !tile.IsCrime && !IsOccupied(tokens, tile.Position);
 }
 
+bool ContainsPosition(const std::vector<TileEntity>& tiles, const PositionEntity& position) {
+    return std::any_of(tiles.begin(), tiles.end(),
+                       [&](const TileEntity& tile) { return tile.Position.IsSamePosition(position); });
+}
+
+std::string Describe(const PositionEntity& position) {
+    return fmt::format("({0}, {1})", position.X, position.Z);
+}
+
+std::optional<MoveResult> CheckPhase(const std::string& phase, const std::string& expected,
+                                     const char* move) {
+    if (phase != expected) {
+        return MoveResult::Illegal(
+            fmt::format("{0} is only allowed in the {1} phase; the match is in {2}", move, expected, phase));
+    }
+    return std::nullopt;
+}
+
+void ThrowIfIllegal(const MoveResult& result) {
+    if (!result) {
+        throw WhitmoorException(result.Reason());
+    }
+}
+
 }  // namespace
 
 MatchEntity MatchEntity::Clone() const {
-    MatchEntity clone;
-    clone.Id = Id;
-    clone.Season = Season;
-    clone.Type = Type;
-    clone.NumPlayers = NumPlayers;
-    clone.MapType = MapType;
-    clone.Difficulty = Difficulty;
-    clone.Day = Day;
-    clone.Phase = Phase;
-    clone.IsReverseOrder = IsReverseOrder;
-    clone.TurnPlayerId = TurnPlayerId;
-    // Every child record is a value (PlayerEntity shares only its ResultDetail pointer), so copying
-    // the containers is the deep copy.
-    clone.Players = Players;
-    clone.Tiles = Tiles;
-    clone.Tokens = Tokens;
-    clone.ProvisionalVotes = ProvisionalVotes;
+    // Every child record is a value (SharedRecord fields stay shared, as they should), so a copy is
+    // the deep copy; only FinalVotes is rebuilt.
+    MatchEntity clone = *this;
     // Rebuilt from the votes themselves, so a vote filed under a stale key lands under its voter.
+    clone.FinalVotes.clear();
     clone.FinalVotes.reserve(FinalVotes.size());
     for (const auto& [key, vote] : FinalVotes) {
         clone.FinalVotes.insert_or_assign(vote.VoterId, vote.Clone());
     }
-    clone.InvestigationHistories = InvestigationHistories;
-    clone.Winner = Winner;
-    clone.MostVotedPlayer = MostVotedPlayer;
-    clone.TimeLimitInvestigation = TimeLimitInvestigation;
-    clone.TimeLimitCrime = TimeLimitCrime;
-    clone.TimeLimitProvisionalVote = TimeLimitProvisionalVote;
-    clone.TimeLimitFinalVote = TimeLimitFinalVote;
-    clone.IsEnded = IsEnded;
-    clone.RoomId = RoomId;
-    clone.IsInvalid = IsInvalid;
-    clone.CreatedAt = CreatedAt;
-    clone.StartedAt = StartedAt;
-    clone.EndedAt = EndedAt;
     return clone;
-}
-
-bool operator==(const MatchEntity& a, const MatchEntity& b) {
-    const bool sameMostVoted =
-        a.MostVotedPlayer == b.MostVotedPlayer ||
-        (a.MostVotedPlayer && b.MostVotedPlayer && *a.MostVotedPlayer == *b.MostVotedPlayer);
-    // Cheap scalars first: most mismatches of a bad move show there.
-    return a.Day == b.Day && a.Phase == b.Phase && a.TurnPlayerId == b.TurnPlayerId &&
-           a.IsReverseOrder == b.IsReverseOrder && a.Id == b.Id && a.Season == b.Season && a.Type == b.Type &&
-           a.NumPlayers == b.NumPlayers && a.MapType == b.MapType && a.Difficulty == b.Difficulty &&
-           a.Tokens == b.Tokens && a.Tiles == b.Tiles && a.Players == b.Players &&
-           a.ProvisionalVotes == b.ProvisionalVotes && a.FinalVotes == b.FinalVotes &&
-           a.InvestigationHistories == b.InvestigationHistories && a.Winner == b.Winner && sameMostVoted &&
-           a.TimeLimitInvestigation == b.TimeLimitInvestigation && a.TimeLimitCrime == b.TimeLimitCrime &&
-           a.TimeLimitProvisionalVote == b.TimeLimitProvisionalVote &&
-           a.TimeLimitFinalVote == b.TimeLimitFinalVote && a.IsEnded == b.IsEnded && a.RoomId == b.RoomId &&
-           a.IsInvalid == b.IsInvalid && a.CreatedAt == b.CreatedAt && a.StartedAt == b.StartedAt &&
-           a.EndedAt == b.EndedAt;
 }
 
 float MatchEntity::GetTimeLimit() const {
@@ -266,7 +247,105 @@ InvestigationHistoryEntity& MatchEntity::MakeNewInvestigationHistory(int day) {
     return InvestigationHistories.back();
 }
 
+MoveResult MatchEntity::CheckPlaceToken(const PositionEntity& tokenPosition) const {
+    if (auto wrongPhase = CheckPhase(Phase, Names().Midday, "Placing a token")) {
+        return *std::move(wrongPhase);
+    }
+    const auto movable = FindMovableTiles();
+    if (!ContainsPosition(movable, tokenPosition)) {
+        return MoveResult::Illegal(
+            fmt::format("{0} is not a free tile: it is off the board, taken by a token or a crime tile",
+                        Describe(tokenPosition)));
+    }
+    return MoveResult::Legal();
+}
+
+MoveResult MatchEntity::CheckCommitCrime(const std::optional<TileEntity>& tileEntity,
+                                         bool isForceSkipCrime) const {
+    const char* move = tileEntity ? "A crime" : (isForceSkipCrime ? "A forced skip" : "A skip");
+    if (auto wrongPhase = CheckPhase(Phase, Names().Night, move)) {
+        return *std::move(wrongPhase);
+    }
+    const auto crimable = FindCrimableTiles();
+    if (tileEntity) {
+        if (isForceSkipCrime) {
+            return MoveResult::Illegal("A crime on a tile is not a forced skip");
+        }
+        if (std::find(crimable.begin(), crimable.end(), *tileEntity) == crimable.end()) {
+            return MoveResult::Illegal(
+                fmt::format("{0} is not a free tile next to Jack's token", Describe(tileEntity->Position)));
+        }
+        return MoveResult::Legal();
+    }
+    if (isForceSkipCrime) {
+        if (!crimable.empty()) {
+            return MoveResult::Illegal(fmt::format(
+                "A forced skip needs a night without a crimable tile; {0} tile(s) can take a crime",
+                crimable.size()));
+        }
+        return MoveResult::Legal();
+    }
+    // Jack had no choice tonight, so the night is recorded as forced: a voluntary skip here would
+    // also take away his skip of the next night.
+    if (crimable.empty()) {
+        return MoveResult::Illegal("No tile can take a crime tonight: the night ends in a forced skip");
+    }
+    if (!CanSkipCrime()) {
+        return MoveResult::Illegal("Jack skipped voluntarily last night and may not skip again tonight");
+    }
+    return MoveResult::Legal();
+}
+
+MoveResult MatchEntity::CheckProvisionalVote(const std::string& votedPlayerId) const {
+    if (auto wrongPhase = CheckPhase(Phase, Names().ProvisionalVote, "A provisional vote")) {
+        return *std::move(wrongPhase);
+    }
+    if (!Players.contains(votedPlayerId)) {
+        return MoveResult::Illegal(fmt::format("{0} is not a player of this match", votedPlayerId));
+    }
+    if (votedPlayerId == TurnPlayerId) {
+        return MoveResult::Illegal(fmt::format("{0} may not vote for themselves", votedPlayerId));
+    }
+    return MoveResult::Legal();
+}
+
+MoveResult MatchEntity::TryPlaceToken(const PositionEntity& tokenPosition) {
+    auto result = CheckPlaceToken(tokenPosition);
+    if (result) {
+        ApplyPlaceToken(tokenPosition);
+    }
+    return result;
+}
+
+MoveResult MatchEntity::TryCommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime) {
+    auto result = CheckCommitCrime(tileEntity, isForceSkipCrime);
+    if (result) {
+        ApplyCommitCrime(tileEntity, isForceSkipCrime);
+    }
+    return result;
+}
+
+MoveResult MatchEntity::TryUpdateProvisionalVote(const std::string& votedPlayerId) {
+    auto result = CheckProvisionalVote(votedPlayerId);
+    if (result) {
+        ApplyProvisionalVote(votedPlayerId);
+    }
+    return result;
+}
+
 void MatchEntity::PlaceToken(const PositionEntity& tokenPosition) {
+    ThrowIfIllegal(TryPlaceToken(tokenPosition));
+}
+
+void MatchEntity::CommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime) {
+    ThrowIfIllegal(TryCommitCrime(tileEntity, isForceSkipCrime));
+}
+
+void MatchEntity::UpdateProvisionalVote(const std::string& votedPlayerId) {
+    ThrowIfIllegal(TryUpdateProvisionalVote(votedPlayerId));
+}
+
+void MatchEntity::ApplyPlaceToken(const PositionEntity& tokenPosition) {
     const auto turnPlayer = Players.find(TurnPlayerId);
     if (turnPlayer == Players.end()) {
         throw WhitmoorException(fmt::format("Invalid turnPlayerId {0}", TurnPlayerId));
@@ -292,7 +371,7 @@ void MatchEntity::PlaceToken(const PositionEntity& tokenPosition) {
     }
 }
 
-void MatchEntity::CommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime) {
+void MatchEntity::ApplyCommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime) {
     InvestigationHistoryEntity& today = InvestigationHistories.at(static_cast<std::size_t>(Day - 1));
     today.CrimeTile = tileEntity;
     today.IsForceSkipCrime = isForceSkipCrime;
@@ -318,7 +397,7 @@ void MatchEntity::CommitCrime(const std::optional<TileEntity>& tileEntity, bool 
     }
 }
 
-void MatchEntity::UpdateProvisionalVote(const std::string& votedPlayerId) {
+void MatchEntity::ApplyProvisionalVote(const std::string& votedPlayerId) {
     ProvisionalVotes.push_back(VoteEntity{TurnPlayerId, votedPlayerId});
     if (IsEndProvisionalVotePhase()) {
         Phase = Names().FinalVote;

@@ -1,8 +1,10 @@
 #pragma once
 // The whole state of one match, and the rules that advance it. A published record is never changed
 // in place: whoever acts clones it, applies exactly one operation and hands the clone to the model.
-// Queries and operations throw WhitmoorException on an impossible record.
-#include <memory>
+// Every move is checked by the same code that applies it: the Try operations answer with the reason
+// an illegal move is refused and leave the record as it was; the plain operations throw
+// WhitmoorException with that reason. Queries and operations throw WhitmoorException on an
+// impossible record. Main thread on the client; any one thread at a time on the server.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "Scripts/Common/OrderedMap.h"
 #include "Scripts/Match/Entities/InvestigationHistoryEntity.h"
 #include "Scripts/Match/Entities/MatchPlayerEntity.h"
+#include "Scripts/Match/Entities/MoveResult.h"
 #include "Scripts/Match/Entities/PositionEntity.h"
+#include "Scripts/Match/Entities/SharedRecord.h"
 #include "Scripts/Match/Entities/TileEntity.h"
 #include "Scripts/Match/Entities/TokenEntity.h"
 #include "Scripts/Match/Entities/VoteEntity.h"
@@ -42,7 +46,7 @@ public:
     std::vector<InvestigationHistoryEntity> InvestigationHistories;
     std::string Winner;
     // Shared by clones; null until the result.
-    std::shared_ptr<MatchPlayerEntity> MostVotedPlayer;
+    SharedRecord<MatchPlayerEntity> MostVotedPlayer;
     int TimeLimitInvestigation = 0;
     int TimeLimitCrime = 0;
     int TimeLimitProvisionalVote = 0;
@@ -60,7 +64,7 @@ public:
     MatchEntity Clone() const;
     // Value equality of every field (shared children by content), so a move can be checked by
     // applying it to a clone and comparing with the record a client sent.
-    friend bool operator==(const MatchEntity& a, const MatchEntity& b);
+    friend bool operator==(const MatchEntity&, const MatchEntity&) = default;
 
     // Queries.
     float GetTimeLimit() const;
@@ -82,11 +86,28 @@ public:
     std::optional<TileEntity> FindCrimeTileLastNight() const;
     bool CanSkipCrime() const;
 
-    // Operations.
+    // Whether a move is legal now, without applying it. A crime takes a free tile next to Jack's
+    // token; with no such tile the night can only end in a forced skip, and a voluntary skip needs
+    // CanSkipCrime() as well.
+    MoveResult CheckPlaceToken(const PositionEntity& tokenPosition) const;
+    MoveResult CheckCommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime) const;
+    MoveResult CheckProvisionalVote(const std::string& votedPlayerId) const;
+
+    // Checked moves: applied when legal, otherwise the record is left unchanged.
+    MoveResult TryPlaceToken(const PositionEntity& tokenPosition);
+    MoveResult TryCommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime);
+    MoveResult TryUpdateProvisionalVote(const std::string& votedPlayerId);
+
+    // Operations. The three moves throw WhitmoorException with the reason when illegal.
     InvestigationHistoryEntity& MakeNewInvestigationHistory(int day);
     void PlaceToken(const PositionEntity& tokenPosition);
     void CommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime);
     void UpdateProvisionalVote(const std::string& votedPlayerId);
+
+private:
+    void ApplyPlaceToken(const PositionEntity& tokenPosition);
+    void ApplyCommitCrime(const std::optional<TileEntity>& tileEntity, bool isForceSkipCrime);
+    void ApplyProvisionalVote(const std::string& votedPlayerId);
 };
 
 }  // namespace Whitmoor::Scripts::Match::Entities

@@ -1,9 +1,9 @@
 #pragma once
 // One seat of a match.
-#include <memory>
 #include <string>
 
 #include "Scripts/Match/Entities/MatchResultDetailEntity.h"
+#include "Scripts/Match/Entities/SharedRecord.h"
 
 namespace Whitmoor::Scripts::Match::Entities {
 
@@ -26,13 +26,13 @@ struct MatchPlayerEntity {
     bool IsRankUp = false;
     // Shared by clones on purpose: a clone that assigns a new detail leaves the source alone,
     // a change inside the shared detail is seen by both. Null until the result.
-    std::shared_ptr<MatchResultDetailEntity> ResultDetail;
+    SharedRecord<MatchResultDetailEntity> ResultDetail;
     bool IsUsedJackTicket = false;
 
     // Every scalar copied; ResultDetail shared.
     MatchPlayerEntity Clone() const { return *this; }
     // Value equality: ResultDetail compares by content, not by which record it is.
-    friend bool operator==(const MatchPlayerEntity& a, const MatchPlayerEntity& b);
+    friend bool operator==(const MatchPlayerEntity&, const MatchPlayerEntity&) = default;
 };
 
 }  // namespace Whitmoor::Scripts::Match::Entities

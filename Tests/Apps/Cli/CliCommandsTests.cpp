@@ -17,9 +17,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Apps/whitmoor-cli/MatchSimulator.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Tests/Scripts/Match/Entities/MoveCases.h"
 
 namespace Whitmoor::Tests {
 namespace {
@@ -70,9 +71,9 @@ MatchEntity Parse(const std::string& document) {
 // Plays the seeded record forward with the simulator until pred holds.
 MatchEntity AdvanceUntil(MatchEntity match, const std::function<bool(const MatchEntity&)>& pred) {
     auto random = Scripts::Common::Random::MakeSeededRandom(5);
-    Apps::Cli::MatchSimulator simulator(*random);
+    Scripts::Match::Simulation::MatchSimulator simulator(*random);
     while (!pred(match)) {
-        simulator.Step(match, Apps::Cli::MatchSimulator::LocalPlayerId);
+        simulator.Step(match, Scripts::Match::Simulation::MatchSimulator::LocalPlayerId);
     }
     return match;
 }
@@ -185,73 +186,46 @@ TEST(Cli, ApplyCrimeAndSkipsFollowTheNight) {
     EXPECT_EQ(skipped.Day, night.Day + 1);
 }
 
-// Builds records in which a move is illegal, and checks the refusal.
-TEST(Cli, IllegalMovesAreRefusedWithAReason) {
-    const std::string midday = NewSolo();
-    MatchEntity occupied = Parse(midday);
-    occupied.PlaceToken({1, 1});
+// The rules' own table of legal and illegal moves, through the command line: a legal move prints
+// exactly what the rule makes, an illegal one exits 1 with the rule's reason.
+class CliMove : public ::testing::TestWithParam<MoveCase> {};
 
-    const auto nightWithATarget = [](const MatchEntity& m) {
-        return m.Phase == "Night" && !m.FindCrimableTiles().empty();
-    };
-    MatchEntity night = AdvanceUntil(Parse(midday), nightWithATarget);
-    // Jack skipped by choice last night: no second voluntary skip.
-    MatchEntity afterSkip = night.Clone();
-    afterSkip.CommitCrime(std::nullopt, false);
-    afterSkip = AdvanceUntil(afterSkip, [](const MatchEntity& m) { return m.Phase == "Night"; });
-    ASSERT_FALSE(afterSkip.FindCrimableTiles().empty()) << "pick a seed whose next night has a target";
-    // A night without any crimable tile: everything but nothing around Jack turns to crime tiles.
-    MatchEntity boxedIn = night.Clone();
-    for (auto& tile : boxedIn.Tiles) {
-        tile.IsCrime = true;
+std::vector<std::string> ApplyArgs(const RuleMove& move) {
+    const auto x = std::to_string(move.Position.X);
+    const auto z = std::to_string(move.Position.Z);
+    switch (move.MoveKind) {
+        case RuleMove::Kind::Place:
+            return {"apply", "place", x, z};
+        case RuleMove::Kind::Crime:
+            return {"apply", "crime", x, z};
+        case RuleMove::Kind::Skip:
+            return {"apply", "skip"};
+        case RuleMove::Kind::ForceSkip:
+            return {"apply", "force-skip"};
+        case RuleMove::Kind::Vote:
+            return {"apply", "vote", move.VotedId};
     }
-
-    const struct {
-        const char* Name;
-        std::string Record;
-        std::vector<std::string> Args;
-        std::string Reason;
-    } cases[] = {
-        {"PlaceOffTheBoard", midday, {"apply", "place", "9", "9"}, "(9, 9) is not a free tile"},
-        {"PlaceOnATakenTile", Document(occupied), {"apply", "place", "1", "1"}, "(1, 1) is not a free tile"},
-        {"PlaceAtNight", Document(night), {"apply", "place", "1", "1"}, "only allowed in the Midday phase"},
-        {"CrimeAtMidday", midday, {"apply", "crime", "1", "1"}, "only allowed in the Night phase"},
-        {"CrimeOnABoxedInNight",
-         Document(boxedIn),
-         {"apply", "crime", "1", "1"},
-         "is not a free tile next to Jack"},
-        {"SkipTwiceInARow", Document(afterSkip), {"apply", "skip"}, "may not skip again"},
-        {"SkipWithNothingToStrike", Document(boxedIn), {"apply", "skip"}, "forced skip"},
-        {"ForceSkipWithATileFree", Document(night), {"apply", "force-skip"}, "tile(s) can take a crime"},
-        {"VoteAtMidday",
-         midday,
-         {"apply", "vote", "AI-Player1"},
-         "only allowed in the ProvisionalVote phase"},
-    };
-    for (const auto& c : cases) {
-        const auto result = RunCommand(c.Args, c.Record);
-        EXPECT_EQ(result.Code, 1) << c.Name;
-        EXPECT_THAT(result.Err, HasSubstr("Illegal move: ")) << c.Name;
-        EXPECT_THAT(result.Err, HasSubstr(c.Reason)) << c.Name;
-        EXPECT_EQ(result.Out, "") << c.Name;
-    }
-    ASSERT_EQ(RunCommand({"apply", "force-skip"}, Document(boxedIn)).Code, 0)
-        << "a boxed-in night ends in a forced skip";
+    return {};
 }
 
-TEST(Cli, ProvisionalVotesMustNameAnotherPlayer) {
-    MatchEntity vote = Parse(NewSolo());
-    vote.Type = "Room";  // only non-solo matches hold a provisional vote
-    vote = AdvanceUntil(vote, [](const MatchEntity& m) { return m.Phase == "ProvisionalVote"; });
-    const std::string other = vote.FindNextPlayerId();
-    EXPECT_THAT(RunCommand({"apply", "vote", vote.TurnPlayerId}, Document(vote)).Err,
-                HasSubstr("may not vote for themselves"));
-    EXPECT_THAT(RunCommand({"apply", "vote", "ghost"}, Document(vote)).Err,
-                HasSubstr("ghost is not a player"));
-    const auto result = RunCommand({"apply", "vote", other}, Document(vote));
-    ASSERT_EQ(result.Code, 0) << result.Err;
-    EXPECT_EQ(Parse(result.Out).ProvisionalVotes.back().VotedId, other);
+TEST_P(CliMove, AppliesTheRuleOrRefusesWithItsReason) {
+    const MoveCase& c = GetParam();
+    const MatchEntity before = c.Record();
+    const auto result = RunCommand(ApplyArgs(c.Move), Document(before));
+    if (c.Reason.empty()) {
+        ASSERT_EQ(result.Code, 0) << result.Err;
+        MatchEntity expected = before.Clone();
+        ASSERT_TRUE(TryMove(expected, c.Move).IsLegal());
+        EXPECT_EQ(Json::parse(result.Out), Scripts::Match::Entities::ToDocument(expected));
+        return;
+    }
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_THAT(result.Err, HasSubstr("Illegal move: "));
+    EXPECT_THAT(result.Err, HasSubstr(c.Reason));
+    EXPECT_EQ(result.Out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, CliMove, ::testing::ValuesIn(MoveCases()), MoveCaseName);
 
 // ---- Input that is not a match record -----------------------------------------------------------
 
@@ -415,7 +389,7 @@ TEST(Cli, WatchOnATerminalRedrawsInColour) {
 
 TEST(MatchSimulator, PlaysSoloMatchesToAWellFormedResult) {
     auto random = Scripts::Common::Random::MakeSeededRandom(77);
-    Apps::Cli::MatchSimulator simulator(*random);
+    Scripts::Match::Simulation::MatchSimulator simulator(*random);
     for (const auto map :
          {Scripts::Title::Common::Rules::MapType::Map4A, Scripts::Title::Common::Rules::MapType::Map5A,
           Scripts::Title::Common::Rules::MapType::Map6F}) {
@@ -423,9 +397,9 @@ TEST(MatchSimulator, PlaysSoloMatchesToAWellFormedResult) {
             MatchEntity match = simulator.NewSoloMatch(map);
             int moves = 0;
             simulator.PlayToEnd(match, "player",
-                                [&](const MatchEntity&, const Apps::Cli::SimulationMove& move) {
+                                [&](const MatchEntity&, const Scripts::Match::Simulation::SimulationMove& move) {
                                     ++moves;
-                                    EXPECT_NE(move.MoveKind, Apps::Cli::SimulationMove::Kind::Skip)
+                                    EXPECT_NE(move.MoveKind, Scripts::Match::Simulation::SimulationMove::Kind::Skip)
                                         << "the AI never skips by choice";
                                 });
             ASSERT_EQ(match.Phase, "Result");

@@ -40,6 +40,7 @@ TEST(MatchCloneTest, RuleOperationsOnACloneLeaveTheSourceAlone) {
     auto clone = source.Clone();
     clone.CommitCrime(clone.FindCrimableTiles().front(), false);
     clone.PlaceToken(clone.FindMovableTiles().front().Position);
+    clone.Phase = "ProvisionalVote";  // the vote checks its phase
     clone.UpdateProvisionalVote(Seat(3));
     clone.FinalVotes.insert_or_assign(Seat(3), {Seat(3), Seat(0)});
     clone.Players.at(Seat(3)).PlayerName = "renamed";

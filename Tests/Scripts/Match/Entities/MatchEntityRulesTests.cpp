@@ -155,9 +155,16 @@ TEST(MatchRulesTest, CommitCrimeMarksTheTileAndRecordsTheNight) {
     EXPECT_FALSE(match.InvestigationHistories[0].IsForceSkipCrime);
 }
 
+// A forced skip needs a night without a crimable tile: Jack's token at the start position has no
+// neighbour on the board.
+void BoxInJack(MatchEntity& match) {
+    match.Tokens.at(match.FindJackPlayerId()).Position = {-1, 3};
+}
+
 TEST(MatchRulesTest, SkipsLeaveTheBoardAlone) {
     auto match = MakeMatch(4);
     PlayMidday(match);
+    BoxInJack(match);
     match.CommitCrime(std::nullopt, true);
 
     EXPECT_FALSE(match.InvestigationHistories[0].CrimeTile.has_value());
@@ -188,6 +195,9 @@ TEST_P(CanSkipCrimeTest, ForbidsOnlyASecondVoluntarySkipInARow) {
         if (night == 0) {
             match.CommitCrime(match.FindCrimableTiles().front(), false);
         } else {
+            if (night == 2) {
+                BoxInJack(match);
+            }
             match.CommitCrime(std::nullopt, night == 2);
         }
     }
@@ -272,7 +282,7 @@ TEST(MatchRulesTest, ProvisionalVotesGoInTurnOrderThenFinalVote) {
     match.TurnPlayerId = Seat(3);
 
     for (int i = 0; i < 3; ++i) {
-        match.UpdateProvisionalVote(Seat(1));
+        match.UpdateProvisionalVote(Seat(0));
         EXPECT_EQ(match.Phase, "ProvisionalVote");
     }
     EXPECT_EQ(match.TurnPlayerId, Seat(0));
@@ -447,7 +457,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid order 2"},
         FailureCase{"PastTheLastOrder", [](MatchEntity& m) { m.TurnPlayerId = Seat(3); },
                     [](MatchEntity& m) { m.FindNextPlayerId(); }, "Invalid order 4"},
-        FailureCase{"BeforeTheFirstOrder", [](MatchEntity& m) { m.IsReverseOrder = true; },
+        FailureCase{"BeforeTheFirstOrder",
+                    [](MatchEntity& m) {
+                        m.Phase = "ProvisionalVote";
+                        m.IsReverseOrder = true;
+                    },
                     [](MatchEntity& m) { m.UpdateProvisionalVote(Seat(1)); }, "Invalid order -1"},
         FailureCase{"NoFirstForward", [](MatchEntity& m) { m.Players.at(Seat(0)).Order = 9; },
                     [](MatchEntity& m) { m.FindFirstPlayerId(); }, "Invalid firstOrder 0"},
@@ -468,8 +482,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MatchRulesTest, CommitCrimeWithoutTodaysHistoryIsAnIndexFailure) {
     auto match = MakeMatch(4);
+    match.Phase = "Night";
     match.InvestigationHistories.clear();
-    EXPECT_THROW(match.CommitCrime(std::nullopt, false), std::out_of_range);
+    EXPECT_THROW(match.CommitCrime(std::nullopt, true), std::out_of_range);
 }
 
 }  // namespace

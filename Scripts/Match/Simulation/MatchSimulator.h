@@ -1,6 +1,7 @@
 #pragma once
 // Plays local matches to the end with an AI behaviour in every seat, the local seat's final vote
-// included, for the simulate and watch commands and the benchmarks. Single-threaded.
+// included, for the command line, the tests and the benchmarks. Single-threaded: one thread owns
+// a simulator and the records it steps.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 #include "Scripts/Match/Entities/PositionEntity.h"
 #include "Scripts/Title/Common/Rules.h"
 
-namespace Whitmoor::Apps::Cli {
+namespace Whitmoor::Scripts::Match::Simulation {
 
 // One move the simulator made, as the watch view describes it.
 struct SimulationMove {
@@ -62,4 +63,4 @@ private:
     std::unique_ptr<Scripts::Match::AI::IAI> _ai;
 };
 
-}  // namespace Whitmoor::Apps::Cli
+}  // namespace Whitmoor::Scripts::Match::Simulation

@@ -1,4 +1,4 @@
-#include "Apps/whitmoor-cli/MatchSimulator.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 
 #include <memory>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "Scripts/Match/AI/AIRegistry.h"
 #include "Scripts/Match/Common/LocalMatchGenerator.h"
 
-namespace Whitmoor::Apps::Cli {
+namespace Whitmoor::Scripts::Match::Simulation {
 namespace {
 
 using Scripts::Common::Constants;
@@ -159,4 +159,4 @@ void MatchSimulator::ApplySoloResult(MatchEntity& match, const std::string& vote
     match.FinalVotes.insert_or_assign(voterId, Scripts::Match::Entities::VoteEntity{voterId, votedId});
 }
 
-}  // namespace Whitmoor::Apps::Cli
+}  // namespace Whitmoor::Scripts::Match::Simulation
