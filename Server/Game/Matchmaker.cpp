@@ -22,12 +22,6 @@ using Store::WriteOp;
 
 namespace {
 
-struct Waiting {
-    Store::StoredDocument Document;
-    TimePoint CreatedAt;
-    int Rating = 0;
-};
-
 int IntField(const Json& data, const char* key) {
     const auto it = data.find(key);
     return it != data.end() && it->is_number_integer() ? it->get<int>() : 0;
@@ -58,11 +52,20 @@ std::size_t Matchmaker::Run(std::chrono::milliseconds spread) {
 
 std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
                                 std::chrono::milliseconds spread) {
-    auto& store = _context.Store();
-    const auto& settings = _context.Settings();
     const TimePoint now = _context.Now();
+    const auto waiting = ReadWaiting(poolId, now);
+    const auto groups = GroupWaiting(waiting, now, budget);
+    budget -= groups.size();
+    std::vector<std::vector<WriteOp>> batches;
+    for (const auto& group : groups) {
+        batches.push_back(PlanMatch(waiting, group, now));
+    }
+    return CommitMatches(poolId, batches, spread);
+}
+
+std::vector<Matchmaker::Waiting> Matchmaker::ReadWaiting(const std::string& poolId, TimePoint now) const {
     std::vector<Waiting> waiting;
-    for (auto& document : store.RunQuery(
+    for (auto& document : _context.Store().RunQuery(
              Store::Query{GamePaths::Tickets(poolId), {{"doneMatchMaking", false}}, {}, std::nullopt})) {
         Waiting entry;
         entry.CreatedAt = GameTime::Parse(document.Data.value("createdAt", Json())).value_or(now);
@@ -73,61 +76,72 @@ std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
     }
     std::stable_sort(waiting.begin(), waiting.end(),
                      [](const Waiting& a, const Waiting& b) { return a.CreatedAt < b.CreatedAt; });
+    return waiting;
+}
 
+std::vector<Matchmaker::Group> Matchmaker::GroupWaiting(const std::vector<Waiting>& waiting, TimePoint now,
+                                                        std::size_t budget) const {
+    const auto& settings = _context.Settings();
     std::vector<MatchGrouping::Candidate> candidates;
     for (const auto& entry : waiting) {
         candidates.push_back(MatchGrouping::Candidate{entry.Rating, now - entry.CreatedAt});
     }
     const MatchGrouping::Rules rules{settings.FivePlayersAfter, settings.FourPlayersAfter,
                                      settings.RatingWindowBase, settings.RatingWindowPerSecond};
-    std::vector<std::vector<WriteOp>> batches;
-    const auto groups = MatchGrouping::Group(candidates, rules, budget);
-    budget -= groups.size();
-    for (const auto& group : groups) {
-        std::vector<SeatRequest> seats;
-        int season = 0;
-        for (auto index : group) {
-            const Json& ticket = waiting[index].Document.Data;
-            seats.push_back(SeatRequest{ticket.value("playerId", ""), ticket.value("playerName", ""),
-                                        ticket.value("isUsedJackTicket", false), false});
-            season = IntField(ticket, "season");
-        }
-        const std::string nowText = GameTime::Format(now);
-        MatchPlan plan;
-        plan.Id = Core::SecureRandom::Hex(16);
-        plan.Type = "Rank";
-        plan.Season = season;
-        plan.Limits = MatchTimeLimits{settings.TimeLimitInvestigation, settings.TimeLimitCrime,
-                                      settings.TimeLimitProvisionalVote, settings.TimeLimitFinalVote};
-        plan.Now = nowText;
-        auto random = _context.MakeRandom();
-        const auto match = MatchFactory::MakeMatch(plan, seats, *random);
+    return MatchGrouping::Group(candidates, rules, budget);
+}
 
-        std::vector<WriteOp> ops{
-            WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id),
-                    Scripts::Match::Entities::ToDocument(match), std::nullopt},
-            WriteOp{WriteOp::Kind::Create, GamePaths::Connection(match.Id),
-                    MatchFactory::MakeConnectionStatus(match), std::nullopt},
-            WriteOp{WriteOp::Kind::Create, GamePaths::Client(match.Id),
-                    MatchFactory::MakeClientStatus(match, nowText), std::nullopt},
-            WriteOp{WriteOp::Kind::Create, GamePaths::Emotions(match.Id),
-                    MatchFactory::MakeEmotionChat(match, nowText), std::nullopt},
-            WriteOp{WriteOp::Kind::Create, GamePaths::Live(match.Id),
-                    Json{{"matchId", match.Id}, {"type", match.Type}, {"roomId", ""}, {"createdAt", nowText}},
-                    std::nullopt}};
-        for (auto index : group) {
-            const auto& ticket = waiting[index].Document;
-            ops.push_back(
-                WriteOp{WriteOp::Kind::Update, ticket.Path,
-                        Json{{"matchId", match.Id}, {"doneMatchMaking", true}, {"updatedAt", nowText}},
-                        ticket.Version});
-        }
-        batches.push_back(std::move(ops));
+std::vector<WriteOp> Matchmaker::PlanMatch(const std::vector<Waiting>& waiting, const Group& group,
+                                           TimePoint now) const {
+    const auto& settings = _context.Settings();
+    std::vector<SeatRequest> seats;
+    int season = 0;
+    for (auto index : group) {
+        const Json& ticket = waiting[index].Document.Data;
+        seats.push_back(SeatRequest{ticket.value("playerId", ""), ticket.value("playerName", ""),
+                                    ticket.value("isUsedJackTicket", false), false});
+        season = IntField(ticket, "season");
     }
+    const std::string nowText = GameTime::Format(now);
+    MatchPlan plan;
+    plan.Id = Core::SecureRandom::Hex(16);
+    plan.Type = "Rank";
+    plan.Season = season;
+    plan.Limits = MatchTimeLimits{settings.TimeLimitInvestigation, settings.TimeLimitCrime,
+                                  settings.TimeLimitProvisionalVote, settings.TimeLimitFinalVote};
+    plan.Now = nowText;
+    auto random = _context.MakeRandom();
+    const auto match = MatchFactory::MakeMatch(plan, seats, *random);
+
+    std::vector<WriteOp> ops{
+        WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id),
+                Scripts::Match::Entities::ToDocument(match), std::nullopt},
+        WriteOp{WriteOp::Kind::Create, GamePaths::Connection(match.Id),
+                MatchFactory::MakeConnectionStatus(match), std::nullopt},
+        WriteOp{WriteOp::Kind::Create, GamePaths::Client(match.Id),
+                MatchFactory::MakeClientStatus(match, nowText), std::nullopt},
+        WriteOp{WriteOp::Kind::Create, GamePaths::Emotions(match.Id),
+                MatchFactory::MakeEmotionChat(match, nowText), std::nullopt},
+        WriteOp{WriteOp::Kind::Create, GamePaths::Live(match.Id),
+                Json{{"matchId", match.Id}, {"type", match.Type}, {"roomId", ""}, {"createdAt", nowText}},
+                std::nullopt}};
+    for (auto index : group) {
+        const auto& ticket = waiting[index].Document;
+        ops.push_back(WriteOp{WriteOp::Kind::Update, ticket.Path,
+                              Json{{"matchId", match.Id}, {"doneMatchMaking", true}, {"updatedAt", nowText}},
+                              ticket.Version});
+    }
+    return ops;
+}
+
+std::size_t Matchmaker::CommitMatches(const std::string& poolId,
+                                      const std::vector<std::vector<WriteOp>>& batches,
+                                      std::chrono::milliseconds spread) const {
+    auto& store = _context.Store();
     // The groups share no ticket, so their commits may go at once.
     std::atomic<std::size_t> made{0};
     const auto start = std::chrono::steady_clock::now();
-    ParallelPass::Run(batches.size(), settings.LoopThreads, [&](std::size_t i) {
+    ParallelPass::Run(batches.size(), _context.Settings().LoopThreads, [&](std::size_t i) {
         ParallelPass::Pace(start, spread, i, batches.size());
         try {
             store.Commit(batches[i]);

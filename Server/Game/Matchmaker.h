@@ -5,6 +5,8 @@
 // or another instance doing the same, never matches a ticket twice. Run by the loop thread.
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "Server/Game/GameContext.h"
 
@@ -22,8 +24,30 @@ public:
     void ExpireMatchedTickets();
 
 private:
-    // Groups beyond budget wait for the next pass; budget is lowered by the matches tried.
+    struct Waiting {
+        Store::StoredDocument Document;
+        TimePoint CreatedAt;
+        int Rating = 0;
+    };
+    using Group = std::vector<std::size_t>;  // indexes into the pool's waiting tickets
+
+    // Read, group, plan, commit. Groups beyond budget wait for the next pass; budget is lowered by
+    // the matches tried.
     std::size_t RunPool(const std::string& poolId, std::size_t& budget, std::chrono::milliseconds spread);
+    // The pool's waiting tickets, oldest first.
+    std::vector<Waiting> ReadWaiting(const std::string& poolId, TimePoint now) const;
+    // Which of them make matches now: at most budget groups.
+    std::vector<Group> GroupWaiting(const std::vector<Waiting>& waiting, TimePoint now,
+                                    std::size_t budget) const;
+    // One group's commit: the complete match with its presence, chat and live documents, and the
+    // match id in each of its tickets, conditional on the tickets as read.
+    std::vector<Store::WriteOp> PlanMatch(const std::vector<Waiting>& waiting, const Group& group,
+                                          TimePoint now) const;
+    // The planned commits, at once on a few threads and paced over spread; the number that went in.
+    std::size_t CommitMatches(const std::string& poolId,
+                              const std::vector<std::vector<Store::WriteOp>>& batches,
+                              std::chrono::milliseconds spread) const;
+
     const GameContext& _context;
 };
 
