@@ -20,8 +20,10 @@
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Engine/UI/Toggle.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Match/Common/Constants.h"
@@ -110,7 +112,7 @@ void BoardGallery::BuildUi() {
     bar.SetColor(Night.WithAlpha(0.55f));
     bar.SetBlocksPointer(false);
     auto& caption = bar.AddChild<Text>("Caption");
-    PlaceTopLeft(caption, {40, 8}, {1100, 80});
+    PlaceTopLeft(caption, {40, 8}, {900, 80});
     caption.SetFontSize(46.0f);
     caption.SetBold(true);
     caption.SetColor(Lamp);
@@ -129,14 +131,48 @@ void BoardGallery::BuildUi() {
         b.Label()->SetColor(Color::White());
         b.Clicked.Subscribe(action);
     };
+    auto& autoTurn = bar.AddChild<Toggle>("AutoToggle", "Auto  自動");
+    PlaceTopLeft(autoTurn, {960, 22}, {220, 52});
+    autoTurn.Background().SetSize({44, 44});
+    if (sprites != nullptr) {
+        autoTurn.Background().SetSprite(sprites->RoundedRect(10.0f));
+        autoTurn.Checkmark().SetSprite(sprites->RoundedRect(6.0f));
+    }
+    autoTurn.Background().SetColor(Night);
+    autoTurn.Checkmark().Stretch({9, 9, 9, 9});
+    autoTurn.Checkmark().SetColor(Lamp);
+    autoTurn.Label()->SetFontSize(30.0f);
+    autoTurn.Label()->SetColor(Light);
+    autoTurn.Label()->Stretch({56, 0, 0, 0});
+    autoTurn.SetIsOnWithoutNotify(_autoTurn);
+    autoTurn.ValueChanged.Subscribe([this](bool on) { SetAutoTurn(on); });
+    _autoToggle = &autoTurn;
     button("PrevButton", "Prev  前", 1200, [this] { ShowPage((_page + PageCount() - 1) % PageCount()); });
     button("NextButton", "Next  次", 1420, [this] { ShowPage((_page + 1) % PageCount()); });
+    // The arrow keys turn the pages too, when no widget wants them.
+    if (auto* context = Context(); context != nullptr && context->events != nullptr) {
+        Own(context->events->UnhandledKey.Subscribe([this](const InputEvent& key) {
+            if (key.key == SDLK_LEFT) {
+                ShowPage(_page - 1);
+            } else if (key.key == SDLK_RIGHT) {
+                ShowPage(_page + 1);
+            }
+        }));
+    }
     button("BackButton", "Widgets", 1660, [this] {
         if (auto* context = Context();
             context != nullptr && context->scenes != nullptr && context->scenes->IsRegistered("Gallery")) {
             context->scenes->LoadScene("Gallery");
         }
     });
+}
+
+void BoardGallery::SetAutoTurn(bool on) {
+    _autoTurn = on;
+    _sincePage = 0.0;
+    if (_autoToggle != nullptr) {
+        _autoToggle->SetIsOnWithoutNotify(on);
+    }
 }
 
 void BoardGallery::ShowPage(int page) {

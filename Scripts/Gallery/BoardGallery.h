@@ -21,6 +21,7 @@ namespace Whitmoor::Platform::Engine {
 class Scene;
 class SceneManager;
 class Text;
+class Toggle;
 namespace Board {
 class BoardView;
 struct PointLight;
@@ -59,7 +60,9 @@ public:
     static int PageCount() { return static_cast<int>(Maps().size()) * 2; }
     int Page() const { return _page; }
     void ShowPage(int page);
-    void SetAutoTurn(bool on) { _autoTurn = on; }
+    // Off at first: pages turn only on input until "Auto" is switched on.
+    void SetAutoTurn(bool on);
+    bool AutoTurn() const { return _autoTurn; }
     Board::BoardView& View() { return *_view; }
 
 protected:
@@ -72,9 +75,10 @@ private:
 
     Board::BoardView* _view = nullptr;
     Text* _caption = nullptr;
+    Platform::Engine::Toggle* _autoToggle = nullptr;
     std::shared_ptr<Board::PointLight> _redLight;
     int _page = -1;
-    bool _autoTurn = true;
+    bool _autoTurn = false;
     double _sincePage = 0.0;
 };
 

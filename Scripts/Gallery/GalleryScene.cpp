@@ -69,6 +69,13 @@ public:
         Pages(MakePanel(canvas, "Pages", "Pages  ページ", {1280, 130}, {600, 350}));
         List(MakePanel(canvas, "List", "Recycling list  リスト", {1280, 500}, {600, 330}));
         Grid(MakePanel(canvas, "Grid", "Grid  グリッド", {1280, 850}, {600, 180}));
+        // The emoji check shows and hides the emoji of the text panel.
+        auto* emoji = canvas.Find("Emoji");
+        auto* check = canvas.FindAs<Toggle>("EmojiToggle");
+        if (emoji != nullptr && check != nullptr) {
+            emoji->SetActive(check->IsOn());
+            check->ValueChanged.Subscribe([emoji](bool on) { emoji->SetActive(on); });
+        }
     }
 
 private:
@@ -156,9 +163,9 @@ private:
         auto& disabled = MakeButton(panel, "DisabledButton", "Disabled  無効", {312, 90}, {260, 90}, Accent);
         disabled.SetInteractable(false);
         auto& counter =
-            MakeButton(panel, "CountButton", "Tap me  押して", {28, 200}, {260, 80}, Glow.WithAlpha(0.85f));
+            MakeButton(panel, "CountButton", "Tap me  押して", {28, 200}, {284, 80}, Glow.WithAlpha(0.85f));
         counter.Label()->SetColor(Night);
-        auto& count = Label(panel, "ClickCount", "Clicks  0", {312, 200}, {260, 80});
+        auto& count = Label(panel, "ClickCount", "Clicks  0", {332, 200}, {240, 80});
         counter.Clicked.Subscribe([&count, clicks = std::make_shared<int>(0)] {
             ++*clicks;
             count.SetText(fmt::format("Clicks  {}", *clicks));
@@ -170,13 +177,14 @@ private:
         const std::array<std::string, 3> sides{"Detective  探偵", "Jack  ジャック", "Maniac  狂人"};
         for (std::size_t i = 0; i < sides.size(); ++i) {
             auto& toggle = panel.AddChild<Toggle>("Side" + std::to_string(i), sides[i]);
-            PlaceTopLeft(toggle, {28, 84 + static_cast<float>(i) * 54}, {300, 50});
+            PlaceTopLeft(toggle, {28, 80 + static_cast<float>(i) * 52}, {400, 48});
             StyleToggle(toggle, true);
             toggle.SetGroup(&group);
             toggle.SetIsOn(i == 0);
         }
         auto& check = panel.AddChild<Toggle>("EmojiToggle", "Show emoji  絵文字を表示");
-        PlaceTopLeft(check, {28, 84 + 3 * 54 + 16}, {544, 50});
+        // Below the three sides with a gap, and inside the panel's 310 units.
+        PlaceTopLeft(check, {28, 80 + 3 * 52 + 14}, {544, 48});
         StyleToggle(check, false);
         check.SetIsOn(true);
     }
@@ -205,19 +213,22 @@ private:
     void Sliders(Node& panel) {
         Label(panel, "MusicLabel", "Music  音楽", {28, 84}, {230, 50}).SetWrap(false);
         auto& music = panel.AddChild<Slider>("MusicSlider");
-        PlaceTopLeft(music, {260, 84}, {230, 50});
+        PlaceTopLeft(music, {272, 84}, {188, 50});
         StyleSlider(music, Accent);
-        auto& value = Label(panel, "MusicValue", "50%", {500, 84}, {80, 50});
+        // Wide enough for "100%" on one line.
+        auto& value = Label(panel, "MusicValue", "50%", {472, 84}, {100, 50});
+        value.SetWrap(false);
+        value.SetAlignment(HorizontalAlign::Right, VerticalAlign::Middle);
         music.ValueChanged.Subscribe(
             [&value](float v) { value.SetText(fmt::format("{}%", static_cast<int>(v * 100))); });
         music.SetValue(0.5f);
 
         Label(panel, "SwitchLabel", "Effects  効果音", {28, 140}, {230, 50}).SetWrap(false);
         auto& toggle = panel.AddChild<Slider>("EffectsSwitch");
-        PlaceTopLeft(toggle, {260, 140}, {110, 50});
+        PlaceTopLeft(toggle, {272, 140}, {110, 50});
         toggle.SetWholeNumbers(true);
         StyleSlider(toggle, Accent);
-        auto& state = Label(panel, "SwitchValue", "ON", {390, 140}, {120, 50});
+        auto& state = Label(panel, "SwitchValue", "ON", {400, 140}, {120, 50});
         toggle.ValueChanged.Subscribe([&toggle, &state](float v) {
             // As an on/off switch: the handle lights up and the fill shows only when on.
             const bool on = static_cast<int>(v) == 1;
@@ -230,7 +241,7 @@ private:
         // A gauge that fills in steps, as rank points run up.
         Label(panel, "GaugeLabel", "Gauge  ゲージ", {28, 196}, {230, 50}).SetWrap(false);
         auto& track = panel.AddChild<Image>("GaugeTrack");
-        PlaceTopLeft(track, {260, 208}, {310, 26});
+        PlaceTopLeft(track, {272, 208}, {300, 26});
         track.SetSprite(_sprites.RoundedRect(12));
         track.SetColor(Night);
         auto& bar = track.AddChild<Image>("GaugeFill");
@@ -446,24 +457,8 @@ private:
             row.FindAs<Text>("Label")->SetText(fmt::format("Row {}  行 {}", index + 1, index + 1));
             made.SetText(fmt::format("{} rows made for 10,000 items", list.CreatedRowCount()));
         });
+        // Scrolled by the wheel or a drag only: the rows can be seen being reused as they pass.
         list.SetCount(10000);
-        // Scrolls slowly by itself so that rows are seen being reused.
-        Loop(list, [&list](Tween::Sequence& s) {
-            s.Append(Tween::ValueTween<float>::FromTo(
-                         0.0f, 64.0f * 40.0f,
-                         [&list](const float& y) {
-                             list.Scroll().SetScrollOffset({0.0f, y});
-                         },
-                         12.0f)
-                         ->SetEase(Tween::Ease::InOutSine));
-            s.Append(Tween::ValueTween<float>::FromTo(
-                         64.0f * 40.0f, 0.0f,
-                         [&list](const float& y) {
-                             list.Scroll().SetScrollOffset({0.0f, y});
-                         },
-                         12.0f)
-                         ->SetEase(Tween::Ease::InOutSine));
-        });
     }
 
     void Grid(Node& panel) {
