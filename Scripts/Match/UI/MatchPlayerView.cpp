@@ -10,6 +10,7 @@
 #include "Platform/Engine/UI/Tweens.h"
 #include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Match/UI/FittedText.h"
+#include "Scripts/Match/UI/IdentityCardView.h"
 #include "Scripts/Match/UI/MatchUIStyle.h"
 #include "Scripts/Match/UI/ViewSequence.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 constexpr const char* AiSuffix = " <color=red>AI</color>";
 constexpr float VoterSize = 32.0f;
-constexpr float VoterSpacing = 36.0f;
+constexpr float VoterSpacing = 40.0f;
 
 const char* MemoIdentity(Memo memo) {
     switch (memo) {
@@ -52,16 +53,6 @@ Memo MemoOf(const std::string& identity) {
         return Memo::Detective;
     }
     return Memo::Uncertain;
-}
-
-const char* IdentityTerm(const std::string& identity) {
-    if (identity == "Jack") {
-        return "Whitmoor/CommonIdentityJack";
-    }
-    if (identity == "Maniacs") {
-        return "Whitmoor/CommonIdentityManiacs";
-    }
-    return "Whitmoor/CommonIdentityDetective";
 }
 
 }  // namespace
@@ -102,9 +93,9 @@ MatchPlayerView::MatchPlayerView(std::string name) : Node(std::move(name)) {
     _crimeTileIcon->SetBlocksPointer(false);
     _crimeTileIcon->SetActive(false);
 
-    _nameText = &_panel->AddChild<FittedText>("Name", 34.0f, 18.0f);
-    Style::Place(*_nameText, {0.0f, 0.5f}, {0.0f, 0.5f}, {212.0f, 20.0f}, {166.0f, 50.0f});
-    _nameText->SetFontSize(34.0f);
+    // Centred in the panel; the local player's name moves up to make room for "you are".
+    _nameText = &_panel->AddChild<FittedText>("Name", 32.0f, 16.0f);
+    Style::Place(*_nameText, {0.0f, 0.5f}, {0.0f, 0.5f}, {212.0f, 0.0f}, {206.0f, 52.0f});
     _nameText->SetBold(true);
     _nameText->SetWrap(false);
     _nameText->SetAlignment(Engine::HorizontalAlign::Left, Engine::VerticalAlign::Middle);
@@ -118,7 +109,7 @@ MatchPlayerView::MatchPlayerView(std::string name) : Node(std::move(name)) {
     _youAreText->SetActive(false);
 
     _disconnectedIcon = &_panel->AddChild<Engine::Image>("DisconnectedIcon");
-    Style::Place(*_disconnectedIcon, {0.0f, 0.5f}, {0.5f, 0.5f}, {400.0f, 20.0f}, {38.0f, 38.0f});
+    Style::Place(*_disconnectedIcon, {0.0f, 0.5f}, {0.5f, 0.5f}, {190.0f, 32.0f}, {36.0f, 36.0f});
     _disconnectedIcon->SetPreserveAspect(true);
     _disconnectedIcon->SetBlocksPointer(false);
     _disconnectedIcon->SetOpacity(0.0f);
@@ -127,7 +118,7 @@ MatchPlayerView::MatchPlayerView(std::string name) : Node(std::move(name)) {
     // Outside the panel's right edge, so votes never cover the name.
     _voterRow = &_panel->AddChild<Engine::Node>("Voters");
     Style::Place(*_voterRow, {0.0f, 0.5f}, {0.0f, 0.5f}, {Width + 12.0f, 0.0f},
-                 {VoterSpacing * 6.0f, VoterSize + 8.0f});
+                 {VoterSpacing * 6.0f, VoterSize + 12.0f});
 }
 
 void MatchPlayerView::Awake() {
@@ -172,8 +163,9 @@ void MatchPlayerView::SetMyPlayer(const Entities::MatchPlayerEntity& player) {
     ShowIcon(player.Identity);
     _memo = MemoOf(player.Identity);
     _youAreText->SetText(Style::Term("Whitmoor/MatchPlayerViewYouAre") +
-                         Style::Term(IdentityTerm(player.Identity)));
+                         Style::Term(IdentityCardView::IdentityNameTerm(player.Identity)));
     _youAreText->SetActive(true);
+    _nameText->SetPosition({_nameText->Position().x, 20.0f});
 }
 
 void MatchPlayerView::SetIdentity(const Entities::MatchPlayerEntity& player) {
@@ -231,21 +223,10 @@ void MatchPlayerView::SetStatus(const Entities::MatchPlayerEntity& player, bool 
 
 std::shared_ptr<Platform::Tween::Sequence> MatchPlayerView::SetVoter(
     const Entities::MatchPlayerEntity& voter) {
-    auto& icon = _voterRow->AddChild<Engine::Image>("Voter");
-    Style::Place(icon, {0.0f, 0.5f}, {0.5f, 0.5f},
-                 {VoterSize / 2.0f + 4.0f + VoterSpacing * static_cast<float>(_voters.size()), 0.0f},
-                 {VoterSize, VoterSize});
-    icon.SetSprite(Style::Disc(*this, VoterSize / 2.0f));
-    icon.SetColor(WhitmoorColors::GetPlayerColor(voter.Order));
-    icon.SetBlocksPointer(false);
-    icon.SetOpacity(1.0f);
+    auto& icon = Style::AddVoterIcon(*_voterRow, voter.Order, VoterSize);
+    icon.SetAnchor({0.0f, 0.5f});
+    icon.SetPosition({VoterSize / 2.0f + 4.0f + VoterSpacing * static_cast<float>(_voters.size()), 0.0f});
     icon.SetScale(0.0f);
-    auto& ring = icon.AddChild<Engine::Image>("Ring");
-    ring.Stretch({-3, -3, -3, -3});
-    ring.SetSprite(Style::Disc(*this, VoterSize / 2.0f + 3.0f));
-    ring.SetColor(Engine::Color::White().WithAlpha(0.85f));
-    ring.SetAsFirstSibling();
-    ring.SetBlocksPointer(false);
     _voters.push_back(&icon);
 
     auto sequence = ViewSequence::CreateReturned(*this);

@@ -2,8 +2,10 @@
 
 #include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/Assets/SpriteLibrary.h"
+#include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Localization/TermTable.h"
+#include "Scripts/Common/Shell/WhitmoorColors.h"
 
 namespace Whitmoor::Scripts::Match::UI::Style {
 
@@ -55,6 +57,22 @@ Engine::Sprite Disc(Engine::Node& node, float radius) {
     auto* context = node.Context();
     return context != nullptr && context->sprites != nullptr ? context->sprites->Circle(radius)
                                                              : Engine::Sprite{};
+}
+
+Engine::Node& AddVoterIcon(Engine::Node& parent, int order, float size) {
+    auto& icon = parent.AddChild<Engine::Node>("Voter");
+    icon.SetSize({size, size});
+    auto& ring = icon.AddChild<Engine::Image>("Ring");
+    ring.Stretch({-3, -3, -3, -3});
+    ring.SetSprite(Disc(parent, size / 2.0f + 3.0f));
+    ring.SetColor(Engine::Color::White().WithAlpha(0.9f));
+    ring.SetBlocksPointer(false);
+    auto& fill = icon.AddChild<Engine::Image>("Fill");
+    fill.Stretch();
+    fill.SetSprite(Disc(parent, size / 2.0f));
+    fill.SetColor(Common::Shell::WhitmoorColors::GetPlayerColor(order));
+    fill.SetBlocksPointer(false);
+    return icon;
 }
 
 void Centered(Engine::Text& text, float fontSize, bool bold) {

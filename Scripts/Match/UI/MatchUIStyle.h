@@ -31,6 +31,8 @@ Platform::Engine::Sprite Picture(Platform::Engine::Node& node, std::string_view 
                                  std::string_view name);
 Platform::Engine::Sprite Rounded(Platform::Engine::Node& node, float radius);
 Platform::Engine::Sprite Disc(Platform::Engine::Node& node, float radius);
+// A round vote mark in a seat's colour, with a light ring, `size` across; added last to `parent`.
+Platform::Engine::Node& AddVoterIcon(Platform::Engine::Node& parent, int order, float size);
 // Centred single-block text in a colour.
 void Centered(Platform::Engine::Text& text, float fontSize, bool bold);
 

@@ -202,127 +202,101 @@ std::shared_ptr<Sequence> PhaseCutInView::TypeIn(const std::string& mainText,
     return sequence;
 }
 
+// The text, shadow and background colours of one cut-in.
+struct CutInColors {
+    PhaseCutInView::Color text;
+    PhaseCutInView::Color shadow;
+    PhaseCutInView::Color background;
+};
+
 namespace {
 
-// A cut-in, a pause, then its way out.
-std::shared_ptr<Sequence> Then(std::shared_ptr<Sequence> whole, const std::shared_ptr<Sequence>& in,
-                               float stay, const std::shared_ptr<Sequence>& out) {
-    whole->Append(in);
-    whole->AppendInterval(stay);
-    if (out) {
-        whole->Append(out);
-    }
-    return whole;
+CutInColors MidnightBlue() {
+    return {WhitmoorColors::MidnightBlue9(), WhitmoorColors::MidnightBlueShadow(),
+            WhitmoorColors::PhaseCutInDarkBg()};
+}
+
+CutInColors TwilightOrange(const PhaseCutInView::Color& background) {
+    return {WhitmoorColors::TwilightOrange3(), WhitmoorColors::TwilightOrangeShadow(), background};
 }
 
 }  // namespace
 
-std::shared_ptr<Sequence> PhaseCutInView::ShowStartInvestigation(int day) {
+std::shared_ptr<Sequence> PhaseCutInView::Slid(const std::string& mainText,
+                                               const std::optional<std::string>& subText,
+                                               const CutInColors& colors) {
     auto whole = NewSequence();
-    Then(whole,
-         SlideIn(DayText(day, "Whitmoor/MatchPhaseCutInStartInvestigation"), std::nullopt,
-                 WhitmoorColors::MidnightBlue9(), WhitmoorColors::MidnightBlueShadow(),
-                 WhitmoorColors::PhaseCutInDarkBg()),
-         StayDuration, SlideOut());
+    whole->Append(SlideIn(mainText, subText, colors.text, colors.shadow, colors.background));
+    whole->AppendInterval(StayDuration);
+    whole->Append(SlideOut());
     PlayUnlessPlaced(whole);
     return whole;
+}
+
+std::shared_ptr<Sequence> PhaseCutInView::Typed(const std::string& mainText,
+                                                const std::optional<std::string>& subText, bool playSound,
+                                                const CutInColors& colors, std::optional<float> stay) {
+    auto whole = NewSequence();
+    whole->Append(TypeIn(mainText, subText, playSound, colors.text, colors.shadow, colors.background));
+    if (stay) {
+        whole->AppendInterval(*stay);
+        whole->Append(Hide());
+    }
+    PlayUnlessPlaced(whole);
+    return whole;
+}
+
+std::shared_ptr<Sequence> PhaseCutInView::ShowStartInvestigation(int day) {
+    return Slid(DayText(day, "Whitmoor/MatchPhaseCutInStartInvestigation"), std::nullopt, MidnightBlue());
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowNightNotJack(int day) {
-    auto whole = NewSequence();
-    whole->Append(TypeIn(
-        DayText(day, "Whitmoor/MatchPhaseCutInNight"), Style::Term("Whitmoor/MatchPhaseCutInJackIsInAction"),
-        true, WhitmoorColors::TwilightOrange3(), WhitmoorColors::TwilightOrangeShadow(), Color::Clear()));
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(DayText(day, "Whitmoor/MatchPhaseCutInNight"),
+                 Style::Term("Whitmoor/MatchPhaseCutInJackIsInAction"), true, TwilightOrange(Color::Clear()),
+                 std::nullopt);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowNightJackCanAct(int day, bool isReplay) {
-    auto whole = NewSequence();
     std::optional<std::string> sub;
     if (!isReplay) {
         sub = Style::Term("Whitmoor/MatchPhaseCutInJackCommitsCrime");
     }
-    Then(whole,
-         TypeIn(DayText(day, "Whitmoor/MatchPhaseCutInNight"), sub, true, WhitmoorColors::TwilightOrange3(),
-                WhitmoorColors::TwilightOrangeShadow(), Color::Clear()),
-         NightJackStayDuration, Hide());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(DayText(day, "Whitmoor/MatchPhaseCutInNight"), sub, true, TwilightOrange(Color::Clear()),
+                 NightJackStayDuration);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowNightJackCannotAct(int day, float delaySeconds) {
-    auto whole = NewSequence();
-    Then(whole,
-         TypeIn(DayText(day, "Whitmoor/MatchPhaseCutInNight"),
-                Style::Term("Whitmoor/MatchPhaseCutInCantCommitCrime"), true,
-                WhitmoorColors::TwilightOrange3(), WhitmoorColors::TwilightOrangeShadow(), Color::Clear()),
-         delaySeconds, Hide());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(DayText(day, "Whitmoor/MatchPhaseCutInNight"),
+                 Style::Term("Whitmoor/MatchPhaseCutInCantCommitCrime"), true, TwilightOrange(Color::Clear()),
+                 delaySeconds);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowReportLastNight() {
-    auto whole = NewSequence();
-    Then(whole,
-         TypeIn(Style::Term("Whitmoor/MatchPhaseCutInReportLastNight"), std::nullopt, true,
-                WhitmoorColors::TwilightOrange3(), WhitmoorColors::TwilightOrangeShadow(), Color::Black()),
-         StayDuration, Hide());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(Style::Term("Whitmoor/MatchPhaseCutInReportLastNight"), std::nullopt, true,
+                 TwilightOrange(Color::Black()), StayDuration);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowNoCrime() {
-    auto whole = NewSequence();
-    Then(whole,
-         TypeIn(Style::Term("Whitmoor/MatchPhaseCutInNoCrimeCommitted"), std::nullopt, true,
-                WhitmoorColors::MidnightBlue9(), WhitmoorColors::MidnightBlueShadow(),
-                WhitmoorColors::PhaseCutInDarkBg()),
-         StayDuration, Hide());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(Style::Term("Whitmoor/MatchPhaseCutInNoCrimeCommitted"), std::nullopt, true, MidnightBlue(),
+                 StayDuration);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowProvisionalVote() {
-    auto whole = NewSequence();
-    Then(whole,
-         SlideIn(Style::Term("Whitmoor/MatchPhaseCutInProvisionalVote"), std::nullopt,
-                 WhitmoorColors::MidnightBlue9(), WhitmoorColors::MidnightBlueShadow(),
-                 WhitmoorColors::PhaseCutInDarkBg()),
-         StayDuration, SlideOut());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Slid(Style::Term("Whitmoor/MatchPhaseCutInProvisionalVote"), std::nullopt, MidnightBlue());
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowFinalVote() {
-    auto whole = NewSequence();
-    Then(whole,
-         SlideIn(Style::Term("Whitmoor/MatchPhaseCutInFinalVote"), std::nullopt,
-                 WhitmoorColors::MidnightBlue9(), WhitmoorColors::MidnightBlueShadow(),
-                 WhitmoorColors::PhaseCutInDarkBg()),
-         StayDuration, SlideOut());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Slid(Style::Term("Whitmoor/MatchPhaseCutInFinalVote"), std::nullopt, MidnightBlue());
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowWaitingFinalVotes() {
-    auto whole = NewSequence();
-    whole->Append(TypeIn(Style::Term("Whitmoor/MatchPhaseCutInWaitingFinalVotes"), std::nullopt, false,
-                         WhitmoorColors::TwilightOrange3(), WhitmoorColors::TwilightOrangeShadow(),
-                         WhitmoorColors::PhaseCutInDarkBg()));
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Typed(Style::Term("Whitmoor/MatchPhaseCutInWaitingFinalVotes"), std::nullopt, false,
+                 TwilightOrange(WhitmoorColors::PhaseCutInDarkBg()), std::nullopt);
 }
 
 std::shared_ptr<Sequence> PhaseCutInView::ShowEndFinalVote() {
-    auto whole = NewSequence();
-    Then(whole,
-         SlideIn(Style::Term("Whitmoor/MatchPhaseCutInEndFinalVote"),
-                 Style::Term("Whitmoor/MatchPhaseCutInVoteResult"), WhitmoorColors::MidnightBlue9(),
-                 WhitmoorColors::MidnightBlueShadow(), WhitmoorColors::PhaseCutInDarkBg()),
-         StayDuration, SlideOut());
-    PlayUnlessPlaced(whole);
-    return whole;
+    return Slid(Style::Term("Whitmoor/MatchPhaseCutInEndFinalVote"),
+                Style::Term("Whitmoor/MatchPhaseCutInVoteResult"), MidnightBlue());
 }
 
 }  // namespace Whitmoor::Scripts::Match::UI

@@ -19,6 +19,8 @@ class Text;
 
 namespace Whitmoor::Scripts::Match::UI {
 
+struct CutInColors;
+
 class PhaseCutInView : public Common::UI::FadeBaseView {
 public:
     using Color = Platform::Engine::Color;
@@ -77,6 +79,15 @@ protected:
     void Awake() override;
 
 private:
+    // A slide-in, 2 s, slide-out.
+    std::shared_ptr<Platform::Tween::Sequence> Slid(const std::string& mainText,
+                                                    const std::optional<std::string>& subText,
+                                                    const CutInColors& colors);
+    // Typed in; with a stay, then faded out after it.
+    std::shared_ptr<Platform::Tween::Sequence> Typed(const std::string& mainText,
+                                                     const std::optional<std::string>& subText,
+                                                     bool playSound, const CutInColors& colors,
+                                                     std::optional<float> stay);
     void ClearTexts();
     void SetColors(const Color& textColor, const Color& shadowColor);
     void SetMain(const std::string& text);

@@ -21,7 +21,7 @@ using Platform::Tween::Ease;
 namespace {
 constexpr glm::vec2 ButtonSize{150.0f, 62.0f};
 constexpr float VoterSize = 30.0f;
-constexpr float VoterSpacing = 34.0f;
+constexpr float VoterSpacing = 38.0f;
 }  // namespace
 
 VoteView::VoteView(std::string name) : Node(std::move(name)) {
@@ -92,17 +92,7 @@ bool VoteView::IsInteractable() const {
 
 std::shared_ptr<Platform::Tween::Sequence> VoteView::SetVoter(const Entities::MatchPlayerEntity& voter,
                                                               bool animate) {
-    auto& icon = _voterRow->AddChild<Engine::Image>("Voter");
-    icon.SetSize({VoterSize, VoterSize});
-    icon.SetSprite(Style::Disc(*this, VoterSize / 2.0f));
-    icon.SetColor(WhitmoorColors::GetPlayerColor(voter.Order));
-    icon.SetBlocksPointer(false);
-    auto& ring = icon.AddChild<Engine::Image>("Ring");
-    ring.Stretch({-3, -3, -3, -3});
-    ring.SetSprite(Style::Disc(*this, VoterSize / 2.0f + 3.0f));
-    ring.SetColor(Engine::Color::White().WithAlpha(0.85f));
-    ring.SetAsFirstSibling();
-    ring.SetBlocksPointer(false);
+    auto& icon = Style::AddVoterIcon(*_voterRow, voter.Order, VoterSize);
     _voters.push_back(&icon);
     // Keep the row centred over the button as it grows.
     const float first = -VoterSpacing * static_cast<float>(_voters.size() - 1) / 2.0f;
