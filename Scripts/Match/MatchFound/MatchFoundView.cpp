@@ -109,6 +109,9 @@ std::shared_ptr<Platform::Tween::Sequence> MatchFoundView::SetPlayers(const Play
             auto& slot = _slots[i];
             const bool used = i < seated.size();
             slot.root->SetActive(used);
+            // The seats in use stay centred, as the row closes up over hidden ones.
+            const float centre = (static_cast<float>(seated.size()) - 1.0f) / 2.0f;
+            slot.root->SetPosition({SlotWidth * (static_cast<float>(i) - centre), SlotRowY});
             if (!used) {
                 slot.playerId.clear();
                 continue;

@@ -25,6 +25,7 @@ using Platform::Tween::Sequence;
 namespace {
 
 constexpr glm::vec2 ShadowOffset{4.0f, -4.0f};
+constexpr float MainTextY = 40.0f;
 
 void PlayTyping() {
     if (auto* sound = SoundManager::Instance()) {
@@ -118,7 +119,11 @@ void PhaseCutInView::SetColors(const Color& textColor, const Color& shadowColor)
     _subShadow->SetColor(shadowColor);
 }
 
-void PhaseCutInView::SetMain(const std::string& text) {
+void PhaseCutInView::SetMain(const std::string& text, bool withSub) {
+    // Alone, the main text sits in the middle of the band; with a sub text, above it.
+    const float y = withSub ? MainTextY : 0.0f;
+    _mainText->SetPosition({0.0f, y});
+    _mainShadow->SetPosition(glm::vec2(0.0f, y) + ShadowOffset);
     _mainText->SetText(text);
     _mainShadow->SetText(text);
 }
@@ -140,7 +145,7 @@ std::shared_ptr<Sequence> PhaseCutInView::SlideIn(const std::string& mainText,
     });
     sequence->Append(FadeBaseView::Show());
     sequence->AppendCallback([this, mainText, subText, textColor, shadowColor] {
-        SetMain(mainText);
+        SetMain(mainText, subText.has_value());
         SetColors(textColor, shadowColor);
         if (subText) {
             SetSub(*subText);
@@ -175,15 +180,16 @@ std::shared_ptr<Sequence> PhaseCutInView::TypeIn(const std::string& mainText,
         _panel->SetPosition({0.0f, 0.0f});
     });
     sequence->Append(FadeBaseView::Show());
-    sequence->AppendCallback([this, mainText, textColor, shadowColor, playSound] {
-        SetColors(textColor, shadowColor);
-        if (playSound) {
-            PlayTyping();
-        }
-        SetMain(mainText);
-        _mainText->SetRevealCount(0);
-        _mainShadow->SetRevealCount(0);
-    });
+    sequence->AppendCallback(
+        [this, mainText, hasSub = subText.has_value(), textColor, shadowColor, playSound] {
+            SetColors(textColor, shadowColor);
+            if (playSound) {
+                PlayTyping();
+            }
+            SetMain(mainText, hasSub);
+            _mainText->SetRevealCount(0);
+            _mainShadow->SetRevealCount(0);
+        });
     sequence->Append(TypeOut(*_mainText, TypeDuration));
     sequence->Join(TypeOut(*_mainShadow, TypeDuration));
     if (subText) {

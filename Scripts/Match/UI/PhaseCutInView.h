@@ -90,7 +90,7 @@ private:
                                                      std::optional<float> stay);
     void ClearTexts();
     void SetColors(const Color& textColor, const Color& shadowColor);
-    void SetMain(const std::string& text);
+    void SetMain(const std::string& text, bool withSub);
     void SetSub(const std::string& text);
 
     Platform::Engine::Image* _background = nullptr;
