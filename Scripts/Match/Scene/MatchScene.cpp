@@ -1,0 +1,46 @@
+// The heads-up views first: their headers name the shared Common namespace in a way that the
+// match rules' own Common namespace, once declared, would capture.
+#include "Scripts/Match/MatchFound/MatchFoundController.h"
+#include "Scripts/Match/MatchFound/MatchFoundView.h"
+#include "Scripts/Match/UI/MatchView.h"
+
+#include "Scripts/Match/Scene/MatchScene.h"
+
+#include <string>
+#include <utility>
+
+#include "Platform/Engine/Board/BoardView.h"
+#include "Platform/Engine/Scene/Scene.h"
+#include "Platform/Engine/Scene/SceneManager.h"
+#include "Platform/Engine/UI/Canvas.h"
+#include "Scripts/Match/Scene/MatchController.h"
+
+namespace Whitmoor::Scripts::Match::Scene {
+
+using namespace Platform::Engine;
+
+void MatchScene::Register(SceneManager& scenes, MatchSceneServices services) {
+    scenes.Register(std::string(SceneName), [services = std::move(services)](Platform::Engine::Scene& scene) {
+        Build(scene, services);
+    });
+}
+
+MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSceneServices& services) {
+    // The board under everything, the heads-up layer over it, the match-found screen on top until
+    // the board replaces it.
+    auto& boardCanvas = scene.AddRoot<Canvas>("BoardCanvas", 0);
+    auto& board = boardCanvas.AddChild<Board::BoardView>("Board");
+    board.Stretch();
+    auto& hudCanvas = scene.AddRoot<Canvas>("MatchCanvas", 10);
+    auto& view = hudCanvas.AddChild<UI::MatchView>("MatchView");
+    view.Stretch();
+    view.SetActive(false);
+    auto& foundCanvas = scene.AddRoot<Canvas>("MatchFoundCanvas", 20);
+    auto& foundView = foundCanvas.AddChild<MatchFound::MatchFoundView>("MatchFoundView");
+    foundView.Stretch();
+    foundView.SetActive(false);
+    foundCanvas.AddChild<MatchFound::MatchFoundController>(foundView, services.Broker, services.MainThread);
+    return scene.AddRoot<MatchController>(services, board, view, std::string(ControllerName));
+}
+
+}  // namespace Whitmoor::Scripts::Match::Scene
