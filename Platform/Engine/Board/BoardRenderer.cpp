@@ -7,7 +7,6 @@
 
 #include "Platform/Engine/Board/BoardObject.h"
 #include "Platform/Engine/Board/BoardScene.h"
-#include "Platform/Engine/Board/Lighting.h"
 #include "Platform/Engine/Render/Renderer.h"
 
 namespace Whitmoor::Platform::Engine::Board {
@@ -16,6 +15,9 @@ namespace {
 
 // Flat on the ground means no higher than this.
 constexpr float GroundLevel = 1e-3f;
+// Sort keys of the things that are not mesh parts, after every part of every object.
+constexpr std::uint64_t GlowOrder = std::uint64_t{1} << 40;
+constexpr std::uint64_t FogOrder = std::uint64_t{2} << 40;
 
 Uint8 ToByte(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
@@ -28,6 +30,7 @@ SDL_Color ToColor(glm::vec3 rgb, float alpha) {
 // Where a sprite's texture coordinates sit in its (possibly shared) texture.
 struct TextureWindow {
     SDL_Texture* texture = nullptr;
+    SDL_Rect source{0, 0, 0, 0};
     glm::vec2 offset{0.0f};
     glm::vec2 scale{1.0f};
 
@@ -43,72 +46,262 @@ struct TextureWindow {
             return window;
         }
         window.texture = sprite.texture.get();
-        const SDL_Rect s = sprite.source.w > 0 ? sprite.source : SDL_Rect{0, 0, w, h};
-        window.offset = {static_cast<float>(s.x) / static_cast<float>(w),
-                         static_cast<float>(s.y) / static_cast<float>(h)};
-        window.scale = {static_cast<float>(s.w) / static_cast<float>(w),
-                        static_cast<float>(s.h) / static_cast<float>(h)};
+        window.source = sprite.source.w > 0 ? sprite.source : SDL_Rect{0, 0, w, h};
+        window.offset = {static_cast<float>(window.source.x) / static_cast<float>(w),
+                         static_cast<float>(window.source.y) / static_cast<float>(h)};
+        window.scale = {static_cast<float>(window.source.w) / static_cast<float>(w),
+                        static_cast<float>(window.source.h) / static_cast<float>(h)};
         return window;
     }
     SDL_FPoint Map(glm::vec2 uv) const { return {offset.x + uv.x * scale.x, offset.y + uv.y * scale.y}; }
 };
 
+bool SameVec(glm::vec3 a, glm::vec3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SameLighting(const Lighting& a, const Lighting& b) {
+    if (!SameVec(a.ambient, b.ambient) || !SameVec(a.towardLight, b.towardLight) ||
+        !SameVec(a.directional, b.directional) || a.emissionScale != b.emissionScale ||
+        a.sources.size() != b.sources.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.sources.size(); ++i) {
+        const auto& x = a.sources[i];
+        const auto& y = b.sources[i];
+        if (!SameVec(x.position, y.position) || !SameVec(x.color, y.color) || x.range != y.range) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Far to near, the ground first; ties in the scene's order.
+bool DrawnBefore(int layerA, float depthA, std::uint64_t orderA, int layerB, float depthB,
+                 std::uint64_t orderB) {
+    if (layerA != layerB) {
+        return layerA < layerB;
+    }
+    if (depthA != depthB) {
+        return depthA > depthB;
+    }
+    return orderA < orderB;
+}
+
+bool Overlap(const glm::vec4& a, const glm::vec4& b) {
+    // A pixel of slack: SDL fills the pixels whose centres fall inside.
+    return a.x <= b.z + 1.0f && b.x <= a.z + 1.0f && a.y <= b.w + 1.0f && b.y <= a.w + 1.0f;
+}
+
 }  // namespace
+
+SDL_FPoint BoardRenderer::View::ToPixel(glm::vec3 viewport) const {
+    const glm::vec2 p =
+        scaler->CanvasToPixel({canvasOrigin.x + viewport.x, canvasOrigin.y + canvasHeight - viewport.y});
+    return SDL_FPoint{p.x, p.y};
+}
+
+bool BoardRenderer::ObjectState::Same(const ObjectState& other) const {
+    return mesh == other.mesh && model == other.model && SameVec(tint, other.tint) &&
+           SameVec(emission, other.emission) && opacity == other.opacity && visible == other.visible;
+}
+
+bool BoardRenderer::Surroundings::Same(const Surroundings& other) const {
+    return SameVec(position, other.position) && SameVec(angles, other.angles) &&
+           fieldOfView == other.fieldOfView && lensShift == other.lensShift && viewport == other.viewport &&
+           pixels.x == other.pixels.x && pixels.y == other.pixels.y && pixels.w == other.pixels.w &&
+           pixels.h == other.pixels.h && SameVec(skyTop, other.skyTop) &&
+           SameVec(skyBottom, other.skyBottom) && SameLighting(lighting, other.lighting);
+}
+
+void BoardRenderer::SetCaching(bool caching) {
+    _caching = caching;
+    _cacheValid = false;
+    _cache.reset();
+    _cacheOwner = nullptr;
+}
 
 void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canvasRect) {
     _triangles.clear();
     _items.clear();
+    _billboards.clear();
     _trianglesDrawn = 0;
     _batches = 0;
+    _drewFromCache = false;
     if (canvasRect.width <= 0.0f || canvasRect.height <= 0.0f) {
         return;
     }
     Camera& camera = scene.Camera();
     camera.SetViewportSize({canvasRect.width, canvasRect.height});
-    const CanvasScaler& scaler = renderer.Scaler();
-    auto toPixel = [&](glm::vec3 viewport) {
-        const glm::vec2 p =
-            scaler.CanvasToPixel({canvasRect.x + viewport.x, canvasRect.y + canvasRect.height - viewport.y});
-        return SDL_FPoint{p.x, p.y};
-    };
-
-    // The sky, one gradient behind everything.
+    View view;
+    view.canvasOrigin = {canvasRect.x, canvasRect.y};
+    view.canvasHeight = canvasRect.height;
+    view.scaler = &renderer.Scaler();
     {
-        const SDL_Color top = ToColor(scene.SkyTop(), 1.0f);
-        const SDL_Color bottom = ToColor(scene.SkyBottom(), 1.0f);
-        const SDL_FPoint a = toPixel({0.0f, 0.0f, 0.0f});
-        const SDL_FPoint b = toPixel({canvasRect.width, canvasRect.height, 0.0f});
-        _batchVertices = {{{a.x, a.y}, top, {0, 0}},
-                          {{b.x, a.y}, top, {0, 0}},
-                          {{b.x, b.y}, bottom, {0, 0}},
-                          {{a.x, b.y}, bottom, {0, 0}}};
-        _batchIndices = {0, 1, 2, 0, 2, 3};
-        renderer.DrawTriangles(nullptr, _batchVertices, _batchIndices);
-        _batchVertices.clear();
-        _batchIndices.clear();
+        const SDL_FPoint a = view.ToPixel({0.0f, 0.0f, 0.0f});
+        const SDL_FPoint b = view.ToPixel({canvasRect.width, canvasRect.height, 0.0f});
+        const glm::ivec2 output = renderer.OutputSize();
+        const int left = std::max(0, static_cast<int>(std::floor(a.x)));
+        const int top = std::max(0, static_cast<int>(std::floor(a.y)));
+        const int right = std::min(output.x, static_cast<int>(std::ceil(b.x)));
+        const int bottom = std::min(output.y, static_cast<int>(std::ceil(b.y)));
+        view.pixels = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
     }
 
-    const Lighting lighting = Lighting::From(scene);
-    const glm::vec3 eye = camera.Position();
+    Surroundings now;
+    now.position = camera.Position();
+    now.angles = camera.EulerAngles();
+    now.fieldOfView = camera.FieldOfView();
+    now.lensShift = camera.LensShift();
+    now.viewport = camera.ViewportSize();
+    now.pixels = view.pixels;
+    now.skyTop = scene.SkyTop();
+    now.skyBottom = scene.SkyBottom();
+    now.lighting = Lighting::From(scene);
+    const Change change = Track(scene, now);
+    _surroundings = now;
+    _hasSurroundings = true;
+    const Lighting& lighting = _surroundings.lighting;
 
-    for (const auto& object : scene.Objects()) {
-        const auto& mesh = object->GetMesh();
-        if (!object->IsVisible() || !mesh || object->Opacity() <= 0.0f) {
+    if (change == Change::Moved) {
+        _cacheValid = false;
+        _steadyFrames = 0;
+    } else {
+        ++_steadyFrames;
+    }
+    if (change == Change::Settled) {
+        _cacheValid = false;
+    }
+    // A picture is worth making once things hold still for a frame.
+    const bool useCache =
+        _caching && view.pixels.w > 0 && view.pixels.h > 0 && (_cacheValid || _steadyFrames >= 1);
+    if (!useCache) {
+        for (auto& tracked : _tracked) {
+            tracked.cached = false;
+        }
+        DrawSky(renderer, scene, view, {0, 0});
+        CollectMeshes(scene, lighting, view, Pick::All, _triangles, _items);
+        CollectBillboards(scene, lighting, view);
+        SortAndSubmit(renderer, _items, {0.0f, 0.0f});
+        return;
+    }
+    if (!_cacheValid) {
+        BuildCache(scene, renderer, view, lighting);
+    }
+    _drewFromCache = true;
+    const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
+    SDL_RenderCopy(renderer.Raw(), _cache.get(), &whole, &view.pixels);
+    CollectMeshes(scene, lighting, view, Pick::Live, _triangles, _items);
+    CollectBillboards(scene, lighting, view);
+    PickOccluders();
+    SortAndSubmit(renderer, _submitted, {0.0f, 0.0f});
+}
+
+BoardRenderer::Change BoardRenderer::Track(const BoardScene& scene, const Surroundings& now) {
+    Change change = Change::None;
+    const auto& objects = scene.Objects();
+    bool sameList = objects.size() == _tracked.size();
+    for (std::size_t i = 0; sameList && i < objects.size(); ++i) {
+        sameList = objects[i].get() == _tracked[i].object;
+    }
+    if (!sameList) {
+        // Keep what is known of the objects still there; the picture must go.
+        std::vector<Tracked> next(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            next[i].object = objects[i].get();
+            for (const auto& old : _tracked) {
+                if (old.object == next[i].object) {
+                    next[i].state = old.state;
+                    next[i].stillFrames = old.stillFrames;
+                    break;
+                }
+            }
+        }
+        _tracked = std::move(next);
+        change = Change::Moved;
+    }
+    if (!_hasSurroundings || !now.Same(_surroundings)) {
+        change = Change::Moved;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const BoardObject& object = *objects[i];
+        Tracked& tracked = _tracked[i];
+        ObjectState state;
+        state.mesh = object.GetMesh().get();
+        state.model = object.LocalToWorld();
+        state.tint = object.Tint();
+        state.emission = object.Emission();
+        state.opacity = object.Opacity();
+        state.visible = object.IsVisible();
+        if (!state.Same(tracked.state)) {
+            tracked.state = state;
+            tracked.stillFrames = 0;
+            if (tracked.cached) {
+                change = Change::Moved;
+            }
+        } else if (tracked.stillFrames < SettleFrames) {
+            ++tracked.stillFrames;
+            // Translucent objects stay out of the picture: repainting them over it would blend twice.
+            if (tracked.stillFrames == SettleFrames && state.opacity >= 1.0f && change == Change::None) {
+                change = Change::Settled;
+            }
+        }
+    }
+    if (change == Change::Moved) {
+        for (auto& tracked : _tracked) {
+            tracked.cached = false;
+        }
+    }
+    return change;
+}
+
+void BoardRenderer::DrawSky(Renderer& renderer, const BoardScene& scene, const View& view,
+                            glm::ivec2 offset) {
+    // Row by row: the gradient runs top to bottom only, and filled rows cost far less than two
+    // shaded triangles the size of the view.
+    const glm::vec3 top = scene.SkyTop();
+    const glm::vec3 bottom = scene.SkyBottom();
+    const float from = view.ToPixel({0.0f, 0.0f, 0.0f}).y;
+    const float to = view.ToPixel({0.0f, view.canvasHeight, 0.0f}).y;
+    const float span = std::max(1e-3f, to - from);
+    for (int y = view.pixels.y; y < view.pixels.y + view.pixels.h; ++y) {
+        const float t = std::clamp((static_cast<float>(y) + 0.5f - from) / span, 0.0f, 1.0f);
+        renderer.FillPixels({view.pixels.x + offset.x, y + offset.y, view.pixels.w, 1},
+                            ToColor(glm::mix(top, bottom, t), 1.0f));
+    }
+}
+
+void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& lighting, const View& view,
+                                  Pick pick, std::vector<Triangle>& triangles, std::vector<Item>& items) {
+    const Camera& camera = scene.Camera();
+    const glm::vec3 eye = camera.Position();
+    const auto& objects = scene.Objects();
+    std::vector<TextureWindow> textures;
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        const bool cached = index < _tracked.size() && _tracked[index].cached;
+        if ((pick == Pick::Cached && !cached) || (pick == Pick::Live && cached)) {
             continue;
         }
-        std::vector<TextureWindow> textures;
-        textures.reserve(mesh->textures.size());
+        const BoardObject& object = *objects[index];
+        const auto& mesh = object.GetMesh();
+        if (!object.IsVisible() || !mesh || object.Opacity() <= 0.0f) {
+            continue;
+        }
+        textures.clear();
         for (const auto& sprite : mesh->textures) {
             textures.push_back(TextureWindow::Of(sprite));
         }
-        const glm::mat4 model = object->LocalToWorld();
+        const glm::mat4 model = object.LocalToWorld();
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-        const glm::vec3 tint = object->Tint();
-        const glm::vec3 emission = object->Emission();
-        const float opacity = object->Opacity();
-        for (const auto& part : mesh->parts) {
-            const std::size_t first = _triangles.size();
+        const glm::vec3 tint = object.Tint();
+        const glm::vec3 emission = object.Emission();
+        const float opacity = object.Opacity();
+        for (std::size_t partIndex = 0; partIndex < mesh->parts.size(); ++partIndex) {
+            const auto& part = mesh->parts[partIndex];
+            const std::size_t first = triangles.size();
             float highest = std::numeric_limits<float>::lowest();
+            glm::vec4 bounds(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest());
             for (const auto& triangle : part.triangles) {
                 std::array<glm::vec3, 3> world;
                 for (std::size_t i = 0; i < 3; ++i) {
@@ -133,7 +326,7 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
                         break;
                     }
                     const glm::vec3 shade = lighting.Shade(world[i], normal, material, tint, emission);
-                    out.vertices[i].position = toPixel(*projected);
+                    out.vertices[i].position = view.ToPixel(*projected);
                     out.vertices[i].color = ToColor(shade, material.alpha * opacity);
                     out.vertices[i].tex_coord = window != nullptr && window->texture != nullptr
                                                     ? window->Map(triangle.uvs[i])
@@ -143,53 +336,83 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
                     continue;
                 }
                 out.texture = window != nullptr ? window->texture : nullptr;
-                _triangles.push_back(out);
+                out.opaque = out.texture == nullptr && out.vertices[0].color.a == 255 &&
+                             out.vertices[1].color.a == 255 && out.vertices[2].color.a == 255;
+                for (const auto& vertex : out.vertices) {
+                    bounds = {std::min(bounds.x, vertex.position.x), std::min(bounds.y, vertex.position.y),
+                              std::max(bounds.z, vertex.position.x), std::max(bounds.w, vertex.position.y)};
+                }
+                triangles.push_back(out);
             }
-            if (_triangles.size() > first) {
+            if (triangles.size() > first) {
                 const glm::vec3 center(model * glm::vec4(part.center, 1.0f));
-                _items.push_back({highest <= GroundLevel ? 0 : 1, glm::distance(center, eye), first,
-                                  _triangles.size() - first});
+                items.push_back({highest <= GroundLevel ? 0 : 1, glm::distance(center, eye),
+                                 (static_cast<std::uint64_t>(index) << 20) | partIndex, first,
+                                 triangles.size() - first, pick == Pick::Cached, -1, bounds});
             }
         }
     }
+}
 
-    // Camera-facing quads: lamp glows (by the dark) and fog puffs.
-    auto billboard = [&](glm::vec3 center, float size, SDL_Color color, SDL_Texture* texture, float depth) {
-        const glm::vec3 right = camera.Right() * (size * 0.5f);
-        const glm::vec3 up = camera.Up() * (size * 0.5f);
-        const std::array<glm::vec3, 4> corners{center - right - up, center + right - up, center + right + up,
-                                               center - right + up};
-        const std::array<SDL_FPoint, 4> uv{SDL_FPoint{0, 1}, SDL_FPoint{1, 1}, SDL_FPoint{1, 0},
-                                           SDL_FPoint{0, 0}};
-        std::array<SDL_FPoint, 4> pixels;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const auto projected = camera.WorldToViewport(corners[i]);
-            if (!projected) {
-                return;
-            }
-            pixels[i] = toPixel(*projected);
+void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& lighting, const View& view) {
+    // Camera-facing squares stay squares on the screen: each is one copy of its picture.
+    const Camera& camera = scene.Camera();
+    const glm::vec3 eye = camera.Position();
+    auto billboard = [&](glm::vec3 center, float size, SDL_Color color, const TextureWindow& picture,
+                         float depth, std::uint64_t order) {
+        const glm::vec3 half = (camera.Right() + camera.Up()) * (size * 0.5f);
+        const auto low = camera.WorldToViewport(center - half);
+        const auto high = camera.WorldToViewport(center + half);
+        if (!low || !high) {
+            return;
         }
-        const std::size_t first = _triangles.size();
-        for (const auto& [a, b, c] : std::array<std::array<std::size_t, 3>, 2>{{{0, 1, 2}, {0, 2, 3}}}) {
-            Triangle out{};
-            out.texture = texture;
-            out.vertices = {SDL_Vertex{pixels[a], color, uv[a]}, SDL_Vertex{pixels[b], color, uv[b]},
-                            SDL_Vertex{pixels[c], color, uv[c]}};
-            _triangles.push_back(out);
+        const SDL_FPoint a = view.ToPixel(*low);
+        const SDL_FPoint b = view.ToPixel(*high);
+        glm::vec4 bounds(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+        // Only the part inside the view, with the matching part of the picture: the software
+        // renderer scales a copy that crosses the output's edge through a surface of its own.
+        const glm::vec4 area(static_cast<float>(view.pixels.x), static_cast<float>(view.pixels.y),
+                             static_cast<float>(view.pixels.x + view.pixels.w),
+                             static_cast<float>(view.pixels.y + view.pixels.h));
+        const glm::vec2 extent(bounds.z - bounds.x, bounds.w - bounds.y);
+        if (extent.x <= 0.0f || extent.y <= 0.0f || bounds.x >= area.z || bounds.y >= area.w ||
+            bounds.z <= area.x || bounds.w <= area.y) {
+            return;
         }
-        _items.push_back({1, depth, first, 2});
+        SDL_Rect source = picture.source;
+        const glm::vec2 perTexel(extent.x / static_cast<float>(source.w),
+                                 extent.y / static_cast<float>(source.h));
+        // Whole texels cut off each side, so that the rest lands where it would have.
+        const int cutLeft = std::max(0, static_cast<int>(std::floor((area.x - bounds.x) / perTexel.x)));
+        const int cutTop = std::max(0, static_cast<int>(std::floor((area.y - bounds.y) / perTexel.y)));
+        const int cutRight = std::max(0, static_cast<int>(std::floor((bounds.z - area.z) / perTexel.x)));
+        const int cutBottom = std::max(0, static_cast<int>(std::floor((bounds.w - area.w) / perTexel.y)));
+        if (cutLeft + cutRight >= source.w || cutTop + cutBottom >= source.h) {
+            return;
+        }
+        source = {source.x + cutLeft, source.y + cutTop, source.w - cutLeft - cutRight,
+                  source.h - cutTop - cutBottom};
+        bounds = {bounds.x + static_cast<float>(cutLeft) * perTexel.x,
+                  bounds.y + static_cast<float>(cutTop) * perTexel.y,
+                  bounds.z - static_cast<float>(cutRight) * perTexel.x,
+                  bounds.w - static_cast<float>(cutBottom) * perTexel.y};
+        _billboards.push_back({picture.texture, source,
+                               SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
+                               color});
+        _items.push_back({1, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
     };
     const float darkness = scene.Darkness();
     const TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
     if (glow.texture != nullptr && darkness > 0.02f) {
+        std::uint64_t order = GlowOrder;
         for (const auto& object : scene.Objects()) {
             if (!object->IsVisible() || !object->GetMesh()) {
                 continue;
             }
             for (const auto& halo : object->GetMesh()->glows) {
                 const glm::vec3 at = object->TransformPoint(halo.position);
-                billboard(at, halo.size, ToColor(halo.color, halo.alpha * darkness * object->Opacity()),
-                          glow.texture, glm::distance(at, eye) - 0.05f);
+                billboard(at, halo.size, ToColor(halo.color, halo.alpha * darkness * object->Opacity()), glow,
+                          glm::distance(at, eye) - 0.05f, order++);
             }
         }
     }
@@ -199,44 +422,119 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
         // The fog takes the light of the moment, without the lamps.
         const glm::vec3 lit = settings.color * glm::min(glm::vec3(1.0f), lighting.ambient * 1.6f +
                                                                              lighting.directional * 0.45f);
+        std::uint64_t order = FogOrder;
         for (const auto& particle : scene.Fog().Particles()) {
             const float alpha = settings.alpha * particle.Fade();
             if (alpha > 0.004f) {
-                billboard(particle.position, particle.size, ToColor(lit, alpha), fog.texture,
-                          glm::distance(particle.position, eye));
+                billboard(particle.position, particle.size, ToColor(lit, alpha), fog,
+                          glm::distance(particle.position, eye), order);
+            }
+            ++order;
+        }
+    }
+}
+
+void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View& view,
+                               const Lighting& lighting) {
+    for (auto& tracked : _tracked) {
+        tracked.cached = tracked.stillFrames >= SettleFrames && tracked.state.opacity >= 1.0f;
+    }
+    SDL_Renderer* raw = renderer.Raw();
+    const glm::ivec2 size(view.pixels.w, view.pixels.h);
+    if (!_cache || _cacheOwner != raw || _cacheSize != size) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(raw, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        _cache = texture != nullptr ? std::shared_ptr<SDL_Texture>(texture, SDL_DestroyTexture) : nullptr;
+        _cacheOwner = raw;
+        _cacheSize = size;
+        if (_cache) {
+            // Opaque throughout: copied, never blended.
+            SDL_SetTextureBlendMode(_cache.get(), SDL_BLENDMODE_NONE);
+        }
+    }
+    _stillTriangles.clear();
+    _stillItems.clear();
+    CollectMeshes(scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
+    std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
+        return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
+    });
+    if (!_cache) {
+        return;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(raw);
+    if (SDL_SetRenderTarget(raw, _cache.get()) != 0) {
+        _cache.reset();
+        return;
+    }
+    const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
+    DrawSky(renderer, scene, view, offset);
+    SortAndSubmit(renderer, _stillItems, offset);
+    SDL_SetRenderTarget(raw, previous);
+    _cacheValid = true;
+    ++_cacheBuilds;
+}
+
+void BoardRenderer::PickOccluders() {
+    // A still item drawn after a moving one it overlaps must be painted again over it; so must
+    // every still item drawn after one painted again, where they overlap, or the repainted one
+    // would cover what stands in front of it. One drawn before lies under it in the picture already.
+    _submitted = _items;
+    const std::size_t moving = _submitted.size();
+    for (const Item& still : _stillItems) {
+        for (std::size_t i = 0; i < _submitted.size(); ++i) {
+            const Item& drawn = _submitted[i];
+            if ((i >= moving ||
+                 DrawnBefore(drawn.layer, drawn.depth, drawn.order, still.layer, still.depth, still.order)) &&
+                Overlap(drawn.bounds, still.bounds)) {
+                _submitted.push_back(still);
+                break;
             }
         }
     }
+}
 
-    std::stable_sort(_items.begin(), _items.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) {
-            return a.layer < b.layer;
-        }
-        return a.depth > b.depth;
+void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, glm::vec2 offset) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
-
     SDL_Texture* current = nullptr;
-    for (const auto& item : _items) {
+    bool currentOpaque = false;
+    for (const auto& item : items) {
+        if (item.billboard >= 0) {
+            Flush(renderer, current, currentOpaque);
+            const Billboard& b = _billboards[static_cast<std::size_t>(item.billboard)];
+            const SDL_FRect pixels{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h};
+            renderer.CopyPixels(b.texture, &b.source, pixels, b.tint);
+            ++_batches;
+            continue;
+        }
+        const std::vector<Triangle>& pool = item.still ? _stillTriangles : _triangles;
         for (std::size_t i = item.first; i < item.first + item.count; ++i) {
-            const Triangle& triangle = _triangles[i];
-            if (triangle.texture != current) {
-                Flush(renderer, current);
+            const Triangle& triangle = pool[i];
+            if (triangle.texture != current || triangle.opaque != currentOpaque) {
+                Flush(renderer, current, currentOpaque);
                 current = triangle.texture;
+                currentOpaque = triangle.opaque;
             }
             const int base = static_cast<int>(_batchVertices.size());
-            _batchVertices.insert(_batchVertices.end(), triangle.vertices.begin(), triangle.vertices.end());
+            for (const SDL_Vertex& vertex : triangle.vertices) {
+                SDL_Vertex moved = vertex;
+                moved.position.x += offset.x;
+                moved.position.y += offset.y;
+                _batchVertices.push_back(moved);
+            }
             _batchIndices.insert(_batchIndices.end(), {base, base + 1, base + 2});
             ++_trianglesDrawn;
         }
     }
-    Flush(renderer, current);
+    Flush(renderer, current, currentOpaque);
 }
 
-void BoardRenderer::Flush(Renderer& renderer, SDL_Texture* texture) {
+void BoardRenderer::Flush(Renderer& renderer, SDL_Texture* texture, bool opaque) {
     if (_batchVertices.empty()) {
         return;
     }
-    renderer.DrawTriangles(texture, _batchVertices, _batchIndices);
+    renderer.DrawTriangles(texture, _batchVertices, _batchIndices, opaque);
     ++_batches;
     _batchVertices.clear();
     _batchIndices.clear();

@@ -3,15 +3,26 @@
 // part of every mesh, the lamps' glows and the fog, far to near. Faces turned away are skipped;
 // whatever lies flat on the ground (the tiles' blocks) goes first, so nothing standing on the
 // board is ever painted over by the ground it stands on. Keeps its buffers between frames.
-// Main thread only.
+//
+// What has not moved for a while (the sky, the tiles and their houses, tokens at rest) is drawn
+// once into a picture of its own while the camera, the light and those objects stay as they are;
+// each frame then copies that picture and draws over it only what moves (objects that changed
+// lately, the glows, the fog), repainting the still parts that stand in front of them. Any change
+// of camera, light, objects or viewport drops the picture. Main thread only.
 
 #include <SDL2/SDL.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "Platform/Engine/Board/Lighting.h"
 #include "Platform/Engine/Core/Rect.h"
+#include "Platform/Engine/Render/CanvasScaler.h"
 
 namespace Whitmoor::Platform::Engine {
 class Renderer;
@@ -19,37 +30,134 @@ class Renderer;
 
 namespace Whitmoor::Platform::Engine::Board {
 
+class BoardObject;
 class BoardScene;
+class Camera;
 
 class BoardRenderer {
 public:
+    // Frames an object must stay unchanged before it is drawn into the still picture.
+    static constexpr int SettleFrames = 20;
+
     // Sets the camera's viewport to the rectangle's size (canvas units) and draws.
     void Draw(BoardScene& scene, Renderer& renderer, const Rect& canvasRect);
+
+    // Off: every frame draws everything (pictures to compare against).
+    void SetCaching(bool caching);
+    bool IsCaching() const { return _caching; }
 
     // Of the last frame (tests, benchmarks).
     std::size_t TrianglesDrawn() const { return _trianglesDrawn; }
     std::size_t Batches() const { return _batches; }
+    // Whether it was drawn over the still picture, and how often that picture has been made.
+    bool DrewFromCache() const { return _drewFromCache; }
+    std::size_t CacheBuilds() const { return _cacheBuilds; }
 
 private:
     struct Triangle {
         std::array<SDL_Vertex, 3> vertices;
         SDL_Texture* texture;
+        bool opaque;
     };
+    // A camera-facing square, copied rather than rasterised.
+    struct Billboard {
+        SDL_Texture* texture;
+        SDL_Rect source;
+        SDL_FRect pixels;
+        SDL_Color tint;
+    };
+    // One part of a mesh, a glow or a puff of fog: its triangles, where it sorts, and the pixels
+    // it may touch.
     struct Item {
         int layer;
         float depth;
+        // Ties keep the order in which the scene lists things.
+        std::uint64_t order;
         std::size_t first;
         std::size_t count;
+        bool still;
+        // A billboard instead of triangles; -1 for none.
+        int billboard;
+        glm::vec4 bounds;  // min x, min y, max x, max y in pixels
+    };
+    // How a frame maps the camera's viewport onto the output.
+    struct View {
+        glm::vec2 canvasOrigin{0.0f};
+        float canvasHeight = 0.0f;
+        const CanvasScaler* scaler = nullptr;
+        SDL_Rect pixels{0, 0, 0, 0};
+        SDL_FPoint ToPixel(glm::vec3 viewport) const;
+    };
+    // What an object looked like when last seen.
+    struct ObjectState {
+        const void* mesh = nullptr;
+        glm::mat4 model{1.0f};
+        glm::vec3 tint{1.0f};
+        glm::vec3 emission{0.0f};
+        float opacity = 1.0f;
+        bool visible = true;
+        bool Same(const ObjectState& other) const;
+    };
+    struct Tracked {
+        const BoardObject* object = nullptr;
+        ObjectState state;
+        int stillFrames = 0;
+        bool cached = false;
+    };
+    // Everything the still picture depends on besides the objects.
+    struct Surroundings {
+        glm::vec3 position{0.0f};
+        glm::vec3 angles{0.0f};
+        float fieldOfView = 0.0f;
+        glm::vec2 lensShift{0.0f};
+        glm::vec2 viewport{0.0f};
+        SDL_Rect pixels{0, 0, 0, 0};
+        glm::vec3 skyTop{0.0f};
+        glm::vec3 skyBottom{0.0f};
+        Lighting lighting;
+        bool Same(const Surroundings& other) const;
     };
 
-    void Flush(Renderer& renderer, SDL_Texture* texture);
+    enum class Change { None, Settled, Moved };
+    enum class Pick { All, Cached, Live };
+    // Compares the scene with the last frame: Moved when something drawn in the still picture
+    // (or around it) changed, Settled when it holds but an object has come to rest.
+    Change Track(const BoardScene& scene, const Surroundings& now);
+    void DrawSky(Renderer& renderer, const BoardScene& scene, const View& view, glm::ivec2 offset);
+    // The parts of the picked objects' meshes, into those lists.
+    void CollectMeshes(const BoardScene& scene, const Lighting& lighting, const View& view, Pick pick,
+                       std::vector<Triangle>& triangles, std::vector<Item>& items);
+    void CollectBillboards(const BoardScene& scene, const Lighting& lighting, const View& view);
+    void BuildCache(BoardScene& scene, Renderer& renderer, const View& view, const Lighting& lighting);
+    // Sorts far to near and draws, moved by `offset` pixels.
+    void SortAndSubmit(Renderer& renderer, std::vector<Item>& items, glm::vec2 offset);
+    void Flush(Renderer& renderer, SDL_Texture* texture, bool opaque);
+    // The still items drawn after some moving item they overlap, for this frame's pass.
+    void PickOccluders();
 
     std::vector<Triangle> _triangles;
     std::vector<Item> _items;
+    std::vector<Billboard> _billboards;
     std::vector<SDL_Vertex> _batchVertices;
     std::vector<int> _batchIndices;
     std::size_t _trianglesDrawn = 0;
     std::size_t _batches = 0;
+
+    bool _caching = true;
+    std::vector<Tracked> _tracked;
+    Surroundings _surroundings;
+    bool _hasSurroundings = false;
+    // Frames since the still picture last stopped holding.
+    int _steadyFrames = 0;
+    std::shared_ptr<SDL_Texture> _cache;
+    SDL_Renderer* _cacheOwner = nullptr;
+    glm::ivec2 _cacheSize{0, 0};
+    bool _cacheValid = false;
+    std::vector<Triangle> _stillTriangles;
+    std::vector<Item> _stillItems;
+    std::vector<Item> _submitted;
+    bool _drewFromCache = false;
+    std::size_t _cacheBuilds = 0;
 };
 
 }  // namespace Whitmoor::Platform::Engine::Board

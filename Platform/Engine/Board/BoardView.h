@@ -51,6 +51,7 @@ public:
     void OnPointerClick(const PointerEventData& event) override;
 
     const BoardRenderer& Renderer() const { return _renderer; }
+    BoardRenderer& Renderer() { return _renderer; }
 
 protected:
     void Awake() override;

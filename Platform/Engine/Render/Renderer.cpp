@@ -161,7 +161,7 @@ void Renderer::FillQuad(const Quad& quad, Color color) {
 }
 
 void Renderer::DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
-                             const std::vector<int>& indices) {
+                             const std::vector<int>& indices, bool opaque) {
     if (vertices.empty()) {
         return;
     }
@@ -176,8 +176,37 @@ void Renderer::DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>
         vertex.tex_coord.x = std::clamp(vertex.tex_coord.x, 0.0f, 1.0f);
         vertex.tex_coord.y = std::clamp(vertex.tex_coord.y, 0.0f, 1.0f);
     }
+    const bool unblended = opaque && texture == nullptr;
+    if (unblended) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderGeometry(_renderer, texture, clamped.data(), static_cast<int>(clamped.size()), indices.data(),
                        static_cast<int>(indices.size()));
+    if (unblended) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ++_drawCalls;
+}
+
+void Renderer::CopyPixels(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& pixels,
+                          SDL_Color tint) {
+    if (texture == nullptr || tint.a == 0 || pixels.w <= 0.0f || pixels.h <= 0.0f) {
+        return;
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyF(_renderer, texture, source, &pixels);
+    ++_drawCalls;
+}
+
+void Renderer::FillPixels(const SDL_Rect& pixels, SDL_Color color) {
+    if (pixels.w <= 0 || pixels.h <= 0) {
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, 255);
+    SDL_RenderFillRect(_renderer, &pixels);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
 }
 

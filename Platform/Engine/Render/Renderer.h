@@ -38,8 +38,14 @@ public:
     void DrawQuad(SDL_Texture* texture, const SDL_Rect* source, const Quad& quad, Color tint);
     void FillQuad(const Quad& quad, Color color);
     // Triangles in pixel space, for shapes made of many pieces (nine-slice images, fills).
+    // `opaque`: untextured triangles whose colours are all fully opaque, drawn without blending
+    // (the same pixels; the software renderer blends each triangle through a surface of its own).
     void DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
-                       const std::vector<int>& indices);
+                       const std::vector<int>& indices, bool opaque = false);
+    // A texture region copied to a pixel rectangle, tinted (camera-facing sprites of the board).
+    void CopyPixels(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& pixels, SDL_Color tint);
+    // A pixel rectangle filled with an opaque colour, without blending.
+    void FillPixels(const SDL_Rect& pixels, SDL_Color color);
 
     // Clipping to canvas rectangles; nested clips intersect.
     void PushClip(const Rect& canvasRect);

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Engine/Board/BoardRenderer.h"
+#include "Platform/Engine/Board/BoardScene.h"
+#include "Platform/Engine/Board/BoardTile.h"
+#include "Platform/Engine/Board/BoardToken.h"
+#include "Platform/Engine/Board/BoardView.h"
+#include "Platform/Engine/Render/SurfacePtr.h"
+#include "Tests/Platform/Engine/HeadlessApp.h"
+
+namespace Whitmoor::Platform::Engine::Board {
+namespace {
+
+// A night board of a few tiles with tokens, fog, lamps and a red light on a token, drawn headless.
+class BoardCacheTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto& view = _app.Root().AddChild<BoardView>("Board");
+        view.Stretch();
+        _view = &view;
+        _app.Frames(1);
+        auto& scene = view.Scene();
+        scene.SetDayNightIntensities(1.5f, 0.15f);
+        scene.Light().intensity = 0.15f;
+        scene.Fog().SetPosition({0.0f, -2.75f, 3.0f});
+        scene.Fog().SetRotation({0.0f, 180.0f, 0.0f});
+        for (int x = 0; x < 3; ++x) {
+            for (int z = 0; z < 2; ++z) {
+                _tiles.push_back(scene.AddTile({2.0f * x - 3.0f, 0.0f, 2.0f * z - 2.0f}, x * 5 + z * 3));
+            }
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            _tokens.push_back(scene.AddToken({0.8f, 0.2f + 0.3f * static_cast<float>(i), 0.3f},
+                                             _tiles[i * 2 + 1]->Position()));
+        }
+        PointLight red;
+        red.position = {0.0f, 1.0f, -0.2f};
+        red.color = {1.0f, 0.12f, 0.08f};
+        red.intensity = 1.6f;
+        red.range = 2.6f;
+        red.follow = _tokens[0];
+        scene.AddPointLight(red);
+    }
+
+    SurfacePtr Capture() { return _app.App().CaptureFrame(); }
+
+    // Draws the same frame again with every part drawn anew, and says how far the two lie apart.
+    int LargestDifferenceFromUncached(const SurfacePtr& cached) {
+        _view->Renderer().SetCaching(false);
+        SurfacePtr fresh = Capture();
+        _view->Renderer().SetCaching(true);
+        int largest = 0;
+        const auto* a = static_cast<const Uint32*>(cached->pixels);
+        const auto* b = static_cast<const Uint32*>(fresh->pixels);
+        for (int i = 0; i < cached->w * cached->h; ++i) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                     static_cast<int>((b[i] >> shift) & 0xFF)));
+            }
+        }
+        return largest;
+    }
+
+    // Lets the objects settle into the still picture.
+    void Settle() {
+        for (int i = 0; i <= BoardRenderer::SettleFrames + 1; ++i) {
+            Capture();
+        }
+    }
+
+    Testing::HeadlessApp _app{{640, 360}};
+    BoardView* _view = nullptr;
+    std::vector<std::shared_ptr<BoardTile>> _tiles;
+    std::vector<std::shared_ptr<BoardToken>> _tokens;
+};
+
+TEST_F(BoardCacheTest, StillBoardIsDrawnFromItsPictureAndLooksAsIfDrawnAnew) {
+    Settle();
+    const std::size_t builds = _view->Renderer().CacheBuilds();
+    SurfacePtr frame = Capture();
+    EXPECT_TRUE(_view->Renderer().DrewFromCache());
+    EXPECT_EQ(_view->Renderer().CacheBuilds(), builds) << "a still board keeps its picture";
+    // The fog drifts over it all the while.
+    _app.Frames(30);
+    frame = Capture();
+    EXPECT_TRUE(_view->Renderer().DrewFromCache());
+    EXPECT_LE(LargestDifferenceFromUncached(frame), 1);
+}
+
+TEST_F(BoardCacheTest, WhatChangesIsNeverShownFromAStalePicture) {
+    struct Case {
+        const char* name;
+        void (*change)(BoardCacheTest&);
+    };
+    const Case cases[] = {
+        {"a token moves (and its red light with it)",
+         [](BoardCacheTest& t) { t._tokens[0]->SetPosition(t._tiles[4]->Position()); }},
+        {"a token without a light moves behind the houses",
+         [](BoardCacheTest& t) {
+             t._tokens[2]->SetPosition(t._tiles[0]->Position() + glm::vec3(0, 0, 0.6f));
+         }},
+        {"a tile is highlighted", [](BoardCacheTest& t) { t._tiles[2]->SetHighlighted(true); }},
+        {"a tile is selected", [](BoardCacheTest& t) { t._tiles[5]->SetSelected(true); }},
+        {"the light turns to day", [](BoardCacheTest& t) { t._view->Scene().Light().intensity = 1.5f; }},
+        {"the camera moves",
+         [](BoardCacheTest& t) {
+             t._view->Scene().Camera().SetPosition({0.3f, 5.0f, -5.0f});
+         }},
+        {"a tile is removed", [](BoardCacheTest& t) { t._view->Scene().Remove(*t._tiles[3]); }},
+    };
+    for (const Case& c : cases) {
+        Settle();
+        ASSERT_TRUE(_view->Renderer().DrewFromCache()) << c.name;
+        c.change(*this);
+        SurfacePtr changed = Capture();
+        EXPECT_LE(LargestDifferenceFromUncached(changed), 1) << "the first frame after " << c.name;
+        // The following frames, while it holds still and before it settles, draw over a new picture.
+        changed = Capture();
+        EXPECT_TRUE(_view->Renderer().DrewFromCache()) << c.name;
+        EXPECT_LE(LargestDifferenceFromUncached(changed), 1) << "the next frame after " << c.name;
+    }
+}
+
+TEST_F(BoardCacheTest, AMovingCameraDrawsEveryFrameAnewAndAStillOneOnlyOnce) {
+    Settle();
+    const std::size_t builds = _view->Renderer().CacheBuilds();
+    auto& camera = _view->Scene().Camera();
+    for (int i = 0; i < 5; ++i) {
+        camera.SetPosition(camera.Position() + glm::vec3(0.05f, 0.0f, 0.0f));
+        Capture();
+        EXPECT_FALSE(_view->Renderer().DrewFromCache()) << "frame " << i << " of the move";
+    }
+    EXPECT_EQ(_view->Renderer().CacheBuilds(), builds) << "no picture is made while the camera moves";
+    Capture();
+    Capture();
+    EXPECT_TRUE(_view->Renderer().DrewFromCache());
+    EXPECT_EQ(_view->Renderer().CacheBuilds(), builds + 1);
+}
+
+}  // namespace
+}  // namespace Whitmoor::Platform::Engine::Board
