@@ -204,7 +204,10 @@ bool EventSystem::KeyDown(const InputEvent& event) {
             Node* layer = TopLayer();
             if (selectable == nullptr || !_focusVisible || !selectable->Interactable() ||
                 (layer != nullptr && !IsInside(selectable, layer))) {
-                return false;
+                // An open pop-up takes Enter for its default button rather than let it reach the
+                // scene behind it.
+                auto* handler = dynamic_cast<ICancelHandler*>(layer);
+                return handler != nullptr && !event.repeat && handler->OnSubmit();
             }
             // A held key repeats: one press per key press.
             if (!event.repeat) {

@@ -6,7 +6,8 @@
 // The keyboard: the focused node hears keys first; then Escape closes the topmost open layer (a
 // list, a pop-up), Tab and Shift+Tab move the focus among the usable selectables in tree order
 // (inside the topmost open layer while one is open), and Enter presses the widget the keyboard
-// focused. Keys nobody used are raised as UnhandledKey for the scene. Main thread only.
+// focused, or else the open layer's default button. Keys nobody used are raised as UnhandledKey
+// for the scene. Main thread only.
 
 #include <memory>
 #include <vector>

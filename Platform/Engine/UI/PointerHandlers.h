@@ -76,6 +76,8 @@ public:
     virtual bool IsOpen() const = 0;
     // Closes the layer as its cancel or close button would; true when it did.
     virtual bool OnCancel() = 0;
+    // Enter while no widget inside has the keyboard focus: the layer's default button, if any.
+    virtual bool OnSubmit() { return false; }
 };
 
 }  // namespace Whitmoor::Platform::Engine

@@ -174,4 +174,12 @@ bool PopUpCanvas::OnCancel() {
     return true;
 }
 
+bool PopUpCanvas::OnSubmit() {
+    if (!_shown) {
+        return false;
+    }
+    _right->Submit();
+    return true;
+}
+
 }  // namespace Whitmoor::Scripts::Common::UI

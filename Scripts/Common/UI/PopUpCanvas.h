@@ -3,7 +3,8 @@
 // ratio, one right button and up to two left buttons, faded in and out as one group. Filling it
 // replaces everything at once, even while it shows; a button runs its action only, so the pop-up
 // stays until an action hides it. Escape presses the first left button when it shows (the
-// cancel) and the right button otherwise (the close). Make it a root of the first scene.
+// cancel) and the right button otherwise (the close); Enter with no button focused presses the
+// right one. Make it a root of the first scene.
 // Main thread only.
 
 #include <memory>
@@ -44,6 +45,7 @@ public:
 
     bool IsOpen() const override { return _shown; }
     bool OnCancel() override;
+    bool OnSubmit() override;
 
     Platform::Engine::Text& TitleText() { return *_title; }
     Platform::Engine::Text& BodyText() { return *_body; }

@@ -75,7 +75,7 @@ TEST_F(PopUpCanvasTest, ButtonsRunOnlyTheirActionAndRefillingReplacesThem) {
 
 // Escape, through the real key path, acts as the cancel (the first left button) when it shows and
 // as the close (the right button) otherwise; a hidden pop-up leaves Escape to the scene.
-TEST_F(PopUpCanvasTest, EscapePressesCancelOrClose) {
+TEST_F(PopUpCanvasTest, EscapePressesCancelOrCloseAndEnterTheRightButton) {
     int unhandled = 0;
     _app.App().Events().UnhandledKey.Subscribe([&](const Platform::Engine::InputEvent&) { ++unhandled; });
     const auto escape = [this] {
@@ -106,6 +106,15 @@ TEST_F(PopUpCanvasTest, EscapePressesCancelOrClose) {
     escape();
     escape();  // while it fades out: nothing more
     EXPECT_EQ(_pressed, (std::vector<std::string>{"stay", "ok"}));
+    Settle();
+
+    // Enter presses the right button, and does not reach the scene behind the pop-up.
+    _popUp.Show();
+    Settle();
+    _app.App().Script().PressKey(SDLK_RETURN);
+    _app.Frames();
+    EXPECT_EQ(_pressed, (std::vector<std::string>{"stay", "ok", "ok"}));
+    EXPECT_EQ(unhandled, 2) << "the Escape while it faded out, nothing more";
 }
 
 TEST_F(PopUpCanvasTest, ShowsOnlyTheTextsAndPictureItIsGiven) {
