@@ -54,6 +54,8 @@ void BoardFrame(benchmark::State& state) {
         frames.Time([&app] { app.RunFrame(); });
     }
     frames.Report(state);
+    state.counters["triangles"] = static_cast<double>(view->Renderer().TrianglesDrawn());
+    state.counters["batches"] = static_cast<double>(view->Renderer().Batches());
 }
 
 BENCHMARK(BoardFrame)
