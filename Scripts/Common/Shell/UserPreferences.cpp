@@ -1,7 +1,8 @@
 #include "Scripts/Common/Shell/UserPreferences.h"
 
+#include <filesystem>
 #include <memory>
-#include <stdexcept>
+#include <system_error>
 
 #include "Platform/Engine/Preferences/PreferenceStore.h"
 
@@ -14,16 +15,30 @@ std::unique_ptr<UserPreferences>& Slot() {
     return instance;
 }
 
+// The store of a process that reads preferences before any app has attached its own: the same
+// folder the app uses by default.
+Platform::Engine::PreferenceStore& DefaultStore() {
+    static Platform::Engine::PreferenceStore store([] {
+        if (auto folder = Platform::Engine::PreferenceStore::DefaultFolder()) {
+            return *folder;
+        }
+        std::error_code error;
+        return std::filesystem::temp_directory_path(error) / "whitmoor-preferences";
+    }());
+    return store;
+}
+
 }  // namespace
 
 UserPreferences& UserPreferences::Instance() {
     if (!Slot()) {
-        throw std::logic_error("UserPreferences has no preference store yet");
+        Slot() = std::make_unique<UserPreferences>(DefaultStore());
     }
     return *Slot();
 }
 
 void UserPreferences::Attach(Platform::Engine::PreferenceStore& store) {
+    // Without touching the default store: an app that attaches first never opens it.
     if (Slot()) {
         Slot()->_store = &store;
     } else {
@@ -93,7 +108,8 @@ void UserPreferences::SetNeedOpenNameEdit(bool value) {
 
 std::optional<nlohmann::ordered_json> UserPreferences::GetMatchInProgress() {
     const std::string text = _store->GetString(MatchInProgressKey);
-    if (text.empty()) {
+    // A cleared marker holds the null literal.
+    if (text.empty() || text == "null") {
         return std::nullopt;
     }
     auto json = nlohmann::ordered_json::parse(text, nullptr, false);
@@ -105,7 +121,7 @@ std::optional<nlohmann::ordered_json> UserPreferences::GetMatchInProgress() {
 }
 
 void UserPreferences::SetMatchInProgress(const std::optional<nlohmann::ordered_json>& record) {
-    _store->SetString(MatchInProgressKey, record ? record->dump() : std::string());
+    _store->SetString(MatchInProgressKey, record ? record->dump() : std::string("null"));
 }
 
 std::optional<std::string> UserPreferences::GetDeviceId() const {

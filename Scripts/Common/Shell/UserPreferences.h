@@ -1,8 +1,8 @@
 #pragma once
 // The game's stored preferences, one getter and one setter per key, on the device's preference
 // store. Booleans are stored as the integers 1 and 0 and read as true only for 1; setters write
-// through at once. One process-wide instance, bound to the running app's store by the shell
-// services as they start (Attach). Main thread only.
+// through at once. One process-wide instance, made on first use on the app's default store and
+// bound to the running app's store by the shell services as they start (Attach). Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -36,9 +36,10 @@ public:
     static constexpr const char* ShowEmojiKey = "ShowEmojiKey";
     static constexpr float DefaultVolume = 0.5f;
 
-    // Throws std::logic_error before any store is attached.
+    // Usable from the first read: until an app attaches its store, the instance reads and writes
+    // the default preference folder's store.
     static UserPreferences& Instance();
-    // Binds the instance to a store (the app's); a later app binds its own.
+    // Binds the instance to a store (the app's), which must outlive its use; a later app binds its own.
     static void Attach(Platform::Engine::PreferenceStore& store);
 
     explicit UserPreferences(Platform::Engine::PreferenceStore& store) : _store(&store) {}
@@ -58,7 +59,7 @@ public:
     void SetNeedOpenNameEdit(bool value);
     // The match-in-progress record as JSON; text that does not parse is cleared and reads as none.
     std::optional<nlohmann::ordered_json> GetMatchInProgress();
-    // Nothing clears it.
+    // Nothing clears it (stores the null literal).
     void SetMatchInProgress(const std::optional<nlohmann::ordered_json>& record);
     std::optional<std::string> GetDeviceId() const;
     void SetDeviceId(const std::string& id);

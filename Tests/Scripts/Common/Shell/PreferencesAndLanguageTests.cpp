@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Platform/Engine/Preferences/PreferenceStore.h"
@@ -84,6 +85,26 @@ TEST(UserPreferencesTest, UnreadableJsonFallsBackOrIsCleared) {
     EXPECT_FALSE(preferences.GetMatchInProgress().has_value());
     EXPECT_EQ(store.GetString("MatchInProgress", "kept"), "") << "a broken match record is cleared";
     EXPECT_EQ(store.GetString("Language"), "{not json") << "other keys are left as they are";
+}
+
+// In a fresh process (the check runs as a re-started copy of this program), so nothing has been
+// attached yet; the default folder is pointed at a temporary one.
+TEST(UserPreferencesTest, TheInstanceIsUsableFromTheFirstReadBeforeAnyAppAttachesAStore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempFolder folder;
+            ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+            auto& preferences = UserPreferences::Instance();
+            const bool defaults = preferences.GetIsFirstOpenApp() && preferences.GetBGMVolume() == 0.5f;
+            preferences.SetBGMVolume(0.25f);
+            const auto defaultFolder = PreferenceStore::DefaultFolder();
+            const bool stored = defaultFolder && PreferenceStore(*defaultFolder).GetFloat("BGM") == 0.25;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.Path(), ignored);
+            std::_Exit(defaults && stored ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class LanguageManagerTest : public ::testing::Test {
