@@ -17,7 +17,6 @@
 #include "Platform/Rx/Disposable.h"
 #include "Platform/Rx/IClock.h"
 #include "Platform/Rx/IScheduler.h"
-#include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/Observer.h"
 #include "Platform/Rx/Subscriber.h"
 #include "Platform/Rx/Unit.h"
@@ -93,11 +92,12 @@ public:
     template <class U, class F>
     Observable<ResultOf<F, T, U>> Zip(const Observable<U>& other, F selector) const;
     // Sends each value and the completion `delay` later on the scheduler; an error goes on at once
-    // (still through the scheduler) and drops the values still waiting.
-    Observable Delay(Duration delay, IScheduler& scheduler = MainThreadScheduler::Instance()) const;
+    // (still through the scheduler) and drops the values still waiting. The scheduler is the
+    // scene's: no timer falls back to the real-clock main thread, so a manual clock drives them all.
+    Observable Delay(Duration delay, IScheduler& scheduler) const;
     // Sends a value, then drops values until `window` has passed on the scheduler's clock since
     // the last one sent (a value exactly `window` later passes).
-    Observable ThrottleFirst(Duration window, IScheduler& scheduler = MainThreadScheduler::Instance()) const;
+    Observable ThrottleFirst(Duration window, IScheduler& scheduler) const;
     // Delivers everything on the scheduler (for the main thread: at its next RunDue), in order.
     Observable ObserveOn(IScheduler& scheduler) const;
     // Subscribes to the source from the scheduler.

@@ -9,7 +9,6 @@
 
 #include "Platform/Rx/BehaviorSubject.h"
 #include "Platform/Rx/IScheduler.h"
-#include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Rx/SerialDisposable.h"
 
@@ -17,9 +16,9 @@ namespace Whitmoor::Scripts::Common::Util {
 
 class CountDownTimer {
 public:
-    // Publishes the limit as TimeLeft at once; does not start counting.
-    explicit CountDownTimer(
-        float timeLimit, Platform::Rx::IScheduler& scheduler = Platform::Rx::MainThreadScheduler::Instance());
+    // Publishes the limit as TimeLeft at once; does not start counting. Ticks run on the scene's
+    // scheduler, which must outlive the timer.
+    CountDownTimer(float timeLimit, Platform::Rx::IScheduler& scheduler);
     ~CountDownTimer();
     CountDownTimer(const CountDownTimer&) = delete;
     CountDownTimer& operator=(const CountDownTimer&) = delete;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/ManualClock.h"
 #include "Platform/Rx/Observable.h"
 #include "Platform/Rx/Subject.h"
