@@ -1,11 +1,13 @@
 #include "Scripts/Match/MatchViewModel.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "Platform/Backend/CrashReporter.h"
+#include "Platform/Rx/Errors.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/WhitmoorException.h"
@@ -22,25 +24,14 @@ using Entities::MatchEntity;
 using Scripts::Common::WhitmoorException;
 using Scripts::Common::Extensions::GetDescription;
 
-namespace {
-
-std::string Describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
-
 MatchViewModel::MatchViewModel(MatchType matchType, int numPlayers, const std::string& matchId,
                                const std::string& myId, const std::string& myName,
                                const std::string& difficulty, Title::Common::Rules::MapType mapType,
                                MatchViewModelSettings settings)
     : _matchType(matchType), _matchId(matchId), _myId(myId), _settings(std::move(settings)) {
+    if (_settings.MainThread == nullptr) {
+        throw std::invalid_argument("MatchViewModel needs the scene's main-thread scheduler");
+    }
     _randomAI = AI::AIRegistry::Create("Easy");
     switch (matchType) {
         case MatchType::Rank:
@@ -68,7 +59,8 @@ MatchViewModel::MatchViewModel(MatchType matchType, int numPlayers, const std::s
         case MatchType::Tutorial: {
             // The tutorial record seats the player under a fixed id, whoever is signed in.
             _myId = Common::LocalMatchGenerator::TutorialPlayerId;
-            auto model = std::make_unique<Models::TutorialMatchModel>(_settings.MainThread, _settings.Broker);
+            auto model =
+                std::make_unique<Models::TutorialMatchModel>(*_settings.MainThread, _settings.Broker);
             _tutorialModel = model.get();
             _model = std::move(model);
             break;
@@ -82,12 +74,15 @@ MatchViewModel::~MatchViewModel() {
     Dispose();
 }
 
-AI::IAI& MatchViewModel::GetAI() const {
+AI::IAI* MatchViewModel::GetAI() const {
     if (Scripts::Common::Constants::IsOnlineMatchType(_matchType)) {
-        return *_randomAI;
+        return _randomAI.get();
     }
     if (_matchType == MatchType::Solo) {
-        return *_soloAI;
+        return _soloAI.get();
+    }
+    if (_matchType == MatchType::Replay) {
+        return nullptr;
     }
     throw WhitmoorException(fmt::format("Invalid _matchType: {0}", GetDescription(_matchType)));
 }
@@ -324,7 +319,7 @@ void MatchViewModel::Dispose() {
 }
 
 void MatchViewModel::HandleError(std::exception_ptr error) {
-    spdlog::error("A match command failed: {}", Describe(error));
+    spdlog::error("A match command failed: {}", Platform::Rx::ErrorMessage(error));
     if (_settings.ReportError) {
         _settings.ReportError(error);
     } else {

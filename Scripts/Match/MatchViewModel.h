@@ -38,8 +38,8 @@ struct MatchViewModelSettings {
     std::function<void(std::exception_ptr)> ReportError;
     // The user's data folder, where the replay file lives.
     std::filesystem::path ReplayFolder;
-    // Where online records are handed on and the tutorial's timers run; the wrappers' main thread
-    // (the tutorial: the process's main-thread scheduler) when null.
+    // The scene's main-thread scheduler: where online records are handed on and every timer of
+    // the models runs (the tutorial's AI loops). Required; it must outlive the view-model.
     Platform::Rx::IScheduler* MainThread = nullptr;
     // The bus the tutorial's script talks on; the process-wide one when null.
     Platform::Rx::MessageBroker* Broker = nullptr;
@@ -54,7 +54,8 @@ public:
     static constexpr int FinalVoteAttempts = 3;
     static inline const std::string ConnectionFailedTerm = "Common/ConnectionFailed";
 
-    // Throws WhitmoorException for an unknown match type or solo difficulty.
+    // Throws WhitmoorException for an unknown match type or solo difficulty, and
+    // std::invalid_argument without a main-thread scheduler.
     MatchViewModel(MatchType matchType, int numPlayers, const std::string& matchId, const std::string& myId,
                    const std::string& myName, const std::string& difficulty,
                    Title::Common::Rules::MapType mapType, MatchViewModelSettings settings = {});
@@ -76,7 +77,9 @@ public:
 
     // Queries.
     const MatchEntity& GetLatestMatch() const { return _latestMatch; }
-    AI::IAI& GetAI() const;
+    // The AI that acts for absent players (online) or the computer players (solo); null for a
+    // replay, which has none. Throws WhitmoorException for the tutorial.
+    AI::IAI* GetAI() const;
     const Entities::TokenEntity& GetTokenEntity(const std::string& playerId) const;
     bool IsMyTurn() const;
     const std::string& GetMyId() const { return _myId; }

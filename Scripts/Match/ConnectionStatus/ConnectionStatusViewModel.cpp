@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Platform/Backend/CrashReporter.h"
+#include "Platform/Rx/Errors.h"
 #include "Platform/Rx/Operators/Timer.h"
 
 namespace Whitmoor::Scripts::Match::ConnectionStatus {
@@ -16,16 +17,6 @@ namespace Rx = Platform::Rx;
 namespace {
 
 constexpr auto CheckPeriod = std::chrono::seconds(1);
-
-std::string Describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 }  // namespace
 
@@ -84,7 +75,7 @@ void ConnectionStatusViewModel::UpdateIsAlive(const std::string& matchPhase) {
                                   },
                                   [](std::exception_ptr error) {
                                       spdlog::error("The heartbeat failed after {} attempts: {}",
-                                                    HeartbeatAttempts, Describe(error));
+                                                    HeartbeatAttempts, Rx::ErrorMessage(error));
                                       Platform::Backend::CrashReporter::Record(error);
                                   }));
 }

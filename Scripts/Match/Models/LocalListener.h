@@ -1,6 +1,8 @@
 #pragma once
 // The single subscriber of a model that lives on the device (solo, replay, tutorial): remembered
-// when it subscribes, fed directly and forgotten on disposal. Main thread.
+// when it subscribes, fed directly and forgotten on disposal; and the listen and update streams
+// those models share. Main thread.
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -24,6 +26,28 @@ public:
             auto subscriber = *_subscriber;
             subscriber.OnNext(match);
         }
+    }
+
+    // A local model's ListenMatch: on subscription the subscriber becomes the listener and at once
+    // hears what `first` gives. Ending that subscription keeps the listener; only Clear forgets it.
+    // Valid while this listener lives.
+    Platform::Rx::Observable<Entities::MatchEntity> Listen(std::function<Entities::MatchEntity()> first) {
+        return Platform::Rx::Observable<Entities::MatchEntity>(
+            [this, first = std::move(first)](const Subscriber& subscriber) {
+                Attach(subscriber);
+                Send(first());
+                return Platform::Rx::Disposable();
+            });
+    }
+
+    // A local model's UpdateMatch: on subscription the listener hears a copy of the record as it
+    // was at this call; the update's own sequence neither emits nor completes.
+    Platform::Rx::Observable<Entities::MatchEntity> Reflect(const Entities::MatchEntity& match) {
+        return Platform::Rx::Observable<Entities::MatchEntity>(
+            [this, match = match.Clone()](const Subscriber&) {
+                Send(match.Clone());
+                return Platform::Rx::Disposable();
+            });
     }
 
 private:

@@ -21,9 +21,7 @@
 namespace Whitmoor::Scripts::Match::Models {
 
 using Entities::MatchEntity;
-using Platform::Rx::Disposable;
 using Platform::Rx::Observable;
-using Platform::Rx::Subscriber;
 using Scripts::Common::Constants;
 using Scripts::Common::Extensions::GetDescription;
 
@@ -141,25 +139,19 @@ MatchEntity ReplayMatchModel::GetMatch(const std::string& matchId) const {
 
 Observable<MatchEntity> ReplayMatchModel::ListenMatch(const std::string& matchId) {
     _masterMatch = GetMatch(matchId);
-    return Observable<MatchEntity>([this](const Subscriber<MatchEntity>& subscriber) {
-        _listener.Attach(subscriber);
+    return _listener.Listen([this] {
         _currentStep = 0;
         _matchSnapShots.assign(1, InitializeMatch(_masterMatch));
-        _listener.Send(_matchSnapShots.front());
-        return Disposable();
+        return _matchSnapShots.front();
     });
 }
 
 Observable<MatchEntity> ReplayMatchModel::UpdateMatch(const MatchEntity& matchEntity) {
-    return Observable<MatchEntity>([this, match = matchEntity.Clone()](const Subscriber<MatchEntity>&) {
-        _listener.Send(match.Clone());
-        return Disposable();
-    });
+    return _listener.Reflect(matchEntity);
 }
 
 void ReplayMatchModel::Dispose() {
     _listener.Clear();
-    _compositeDisposable.Dispose();
 }
 
 void ReplayMatchModel::ReplayNext(const MatchEntity& match) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Rx/CompositeDisposable.h"
 #include "Scripts/Match/Models/IMatchModel.h"
 #include "Scripts/Match/Models/LocalListener.h"
 
@@ -62,7 +61,6 @@ private:
     std::vector<Entities::MatchEntity> _matchSnapShots;
     int _currentStep = 0;
     LocalListener _listener;
-    Platform::Rx::CompositeDisposable _compositeDisposable;
 };
 
 }  // namespace Whitmoor::Scripts::Match::Models

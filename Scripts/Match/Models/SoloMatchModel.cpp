@@ -12,9 +12,7 @@
 namespace Whitmoor::Scripts::Match::Models {
 
 using Entities::MatchEntity;
-using Platform::Rx::Disposable;
 using Platform::Rx::Observable;
-using Platform::Rx::Subscriber;
 using Scripts::Common::Constants;
 using Scripts::Common::Extensions::GetDescription;
 
@@ -23,42 +21,41 @@ SoloMatchModel::SoloMatchModel(const std::string& playerId, const std::string& p
     : SoloMatchModel(Common::LocalMatchGenerator::MakeSoloMatchEntity(playerId, playerName, difficulty,
                                                                       numPlayers, mapType)) {}
 
-SoloMatchModel::SoloMatchModel(MatchEntity initializedMatch)
-    : _initializedMatch(std::move(initializedMatch)) {}
+SoloMatchModel::SoloMatchModel(MatchEntity initializedMatch, StoreEndedMatch storeEndedMatch)
+    : _initializedMatch(std::move(initializedMatch)), _storeEndedMatch(std::move(storeEndedMatch)) {
+    if (!_storeEndedMatch) {
+        _storeEndedMatch = [](const MatchEntity& match) {
+            return Scripts::Common::FirebaseWrappers::FirebaseFirestoreClient::Set(EndedMatchesCollectionName,
+                                                                                   match.Id, match);
+        };
+    }
+}
 
 SoloMatchModel::~SoloMatchModel() {
     Dispose();
 }
 
 Observable<MatchEntity> SoloMatchModel::ListenMatch(const std::string&) {
-    return Observable<MatchEntity>([this](const Subscriber<MatchEntity>& subscriber) {
-        _listener.Attach(subscriber);
-        _listener.Send(_initializedMatch);
-        // Ending this subscription keeps the listener: only disposing the model forgets it.
-        return Disposable();
-    });
+    return _listener.Listen([this] { return _initializedMatch; });
 }
 
 Observable<MatchEntity> SoloMatchModel::UpdateMatch(const MatchEntity& matchEntity) {
-    return Observable<MatchEntity>([this, match = matchEntity.Clone()](const Subscriber<MatchEntity>&) {
-        _listener.Send(match.Clone());
-        return Disposable();
-    });
+    return _listener.Reflect(matchEntity);
 }
 
 void SoloMatchModel::Dispose() {
     _listener.Clear();
-    _compositeDisposable.Dispose();
 }
 
 void SoloMatchModel::FinalSoloVote(const MatchEntity& matchEntity, const std::string& voterId,
                                    const std::string& votedId) {
     auto result = ResultSoloProcess(matchEntity.Clone(), voterId, votedId);
-    using Scripts::Common::FirebaseWrappers::FirebaseFirestoreClient;
-    // Best effort: a failure after the last attempt is only logged by the wrapper.
-    _compositeDisposable.Add(FirebaseFirestoreClient::Set(EndedMatchesCollectionName, result.Id, result)
-                                 .Retry(StoreAttempts)
-                                 .Subscribe([](const MatchEntity&) {}, [](std::exception_ptr) {}));
+    // Best effort, and owned by nobody: the view-model disposes the model as soon as the result is
+    // out, and that must not cancel the attempts still to come. A failure after the last attempt
+    // is only logged by the wrapper.
+    _storeEndedMatch(result)
+        .Retry(StoreAttempts)
+        .Subscribe([](const MatchEntity&) {}, [](std::exception_ptr) {});
     _listener.Send(result);
 }
 

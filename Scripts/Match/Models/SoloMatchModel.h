@@ -1,9 +1,9 @@
 #pragma once
 // A match against AI seats, held in memory; every move is reflected straight back to the one
 // listener and the local player's final vote computes the result on the device. Main thread.
+#include <functional>
 #include <string>
 
-#include "Platform/Rx/CompositeDisposable.h"
 #include "Scripts/Match/Models/IMatchModel.h"
 #include "Scripts/Match/Models/LocalListener.h"
 #include "Scripts/Title/Common/Rules.h"
@@ -18,8 +18,13 @@ public:
 
     SoloMatchModel(const std::string& playerId, const std::string& playerName, int numPlayers,
                    const std::string& difficulty, Title::Common::Rules::MapType mapType);
-    // Starts from a given record (tests, a fixed seed).
-    explicit SoloMatchModel(Entities::MatchEntity initializedMatch);
+    // One attempt to store the ended record per subscription.
+    using StoreEndedMatch =
+        std::function<Platform::Rx::Observable<Entities::MatchEntity>(const Entities::MatchEntity&)>;
+
+    // Starts from a given record (tests, a fixed seed); the ended record goes to "endedMatches"
+    // unless another store is given.
+    explicit SoloMatchModel(Entities::MatchEntity initializedMatch, StoreEndedMatch storeEndedMatch = {});
     ~SoloMatchModel() override;
 
     Platform::Rx::Observable<Entities::MatchEntity> ListenMatch(const std::string& matchId) override;
@@ -28,7 +33,7 @@ public:
     void Dispose() override;
 
     // Ends the match with the local player's vote: stores the result without waiting and
-    // delivers it at once.
+    // delivers it at once. The store's attempts go on after the model is disposed.
     void FinalSoloVote(const Entities::MatchEntity& matchEntity, const std::string& voterId,
                        const std::string& votedId);
     // Changes and returns match; an id that is not a seat throws.
@@ -39,8 +44,8 @@ public:
 
 private:
     Entities::MatchEntity _initializedMatch;
+    StoreEndedMatch _storeEndedMatch;
     LocalListener _listener;
-    Platform::Rx::CompositeDisposable _compositeDisposable;
 };
 
 }  // namespace Whitmoor::Scripts::Match::Models

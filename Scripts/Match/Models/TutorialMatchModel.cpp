@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "Platform/Rx/MainThreadScheduler.h"
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Common/WhitmoorException.h"
@@ -45,15 +44,15 @@ const typename Table::value_type::second_type& ForTurnPlayer(const Table& table,
 
 }  // namespace
 
-TutorialMatchModel::TutorialMatchModel(Platform::Rx::IScheduler* mainThread,
+TutorialMatchModel::TutorialMatchModel(Platform::Rx::IScheduler& mainThread,
                                        Platform::Rx::MessageBroker* broker)
     : TutorialMatchModel(Common::LocalMatchGenerator::MakeTutorialMatchEntity(), mainThread, broker) {}
 
-TutorialMatchModel::TutorialMatchModel(MatchEntity initializedMatch, Platform::Rx::IScheduler* mainThread,
+TutorialMatchModel::TutorialMatchModel(MatchEntity initializedMatch, Platform::Rx::IScheduler& mainThread,
                                        Platform::Rx::MessageBroker* broker)
     : _initializedMatch(std::move(initializedMatch)),
       _currentMatch(_initializedMatch),
-      _mainThread(mainThread ? *mainThread : Platform::Rx::MainThreadScheduler::Instance()),
+      _mainThread(mainThread),
       _broker(broker ? *broker : Platform::Rx::MessageBroker::Default()) {
     using namespace Tutorial;
     _compositeDisposable.Add(_broker.Receive<TutorialStartAIMoveMessage>().Subscribe(
@@ -75,11 +74,9 @@ TutorialMatchModel::~TutorialMatchModel() {
 }
 
 Observable<MatchEntity> TutorialMatchModel::ListenMatch(const std::string&) {
-    return Observable<MatchEntity>([this](const Subscriber<MatchEntity>& subscriber) {
-        _listener.Attach(subscriber);
-        Publish(_initializedMatch);
-        // Ending this subscription keeps the listener: only disposing the model forgets it.
-        return Disposable();
+    return _listener.Listen([this] {
+        _currentMatch = _initializedMatch;
+        return _initializedMatch;
     });
 }
 
@@ -120,31 +117,36 @@ MatchEntity TutorialMatchModel::ResultFinalVotes(MatchEntity match, const std::s
 
 void TutorialMatchModel::StartAIMoves(int scenario) {
     const auto& positions = TutorialScenarioManager::GetAiPositions(scenario);
-    auto counter = std::make_shared<std::size_t>(0);
-    _loopDisposable.Set(
-        _mainThread.SchedulePeriodic(AITickInterval, AITickInterval, [this, scenario, &positions, counter] {
-            if (*counter == positions.size()) {
-                _broker.Publish(Tutorial::TutorialEndAIMoveMessage{scenario});
-                return;
-            }
-            auto match = _currentMatch.Clone();
+    StartAILoop(
+        positions.size(),
+        [&positions, scenario](MatchEntity& match) {
             match.PlaceToken(ForTurnPlayer(positions, match, scenario));
-            ++*counter;
-            Publish(std::move(match));
-        }));
+        },
+        [this, scenario] { _broker.Publish(Tutorial::TutorialEndAIMoveMessage{scenario}); });
 }
 
 void TutorialMatchModel::StartAIProvisionalVotes(int scenario) {
     const auto& votes = TutorialScenarioManager::GetAiVotes(scenario);
+    StartAILoop(
+        votes.size(),
+        [&votes, scenario](MatchEntity& match) {
+            match.UpdateProvisionalVote(ForTurnPlayer(votes, match, scenario));
+        },
+        [this, scenario] { _broker.Publish(Tutorial::TutorialEndAIProvisionalVoteMessage{scenario}); });
+}
+
+void TutorialMatchModel::StartAILoop(std::size_t actions, std::function<void(MatchEntity&)> act,
+                                     std::function<void()> reportEnd) {
     auto counter = std::make_shared<std::size_t>(0);
-    _loopDisposable.Set(
-        _mainThread.SchedulePeriodic(AITickInterval, AITickInterval, [this, scenario, &votes, counter] {
-            if (*counter == votes.size()) {
-                _broker.Publish(Tutorial::TutorialEndAIProvisionalVoteMessage{scenario});
+    _loopDisposable.Set(_mainThread.SchedulePeriodic(
+        AITickInterval, AITickInterval,
+        [this, actions, act = std::move(act), reportEnd = std::move(reportEnd), counter] {
+            if (*counter == actions) {
+                reportEnd();
                 return;
             }
             auto match = _currentMatch.Clone();
-            match.UpdateProvisionalVote(ForTurnPlayer(votes, match, scenario));
+            act(match);
             ++*counter;
             Publish(std::move(match));
         }));

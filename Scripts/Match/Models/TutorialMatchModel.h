@@ -2,6 +2,8 @@
 // The tutorial's match: starts from the fixed tutorial record, reflects the player's moves back
 // like the solo model, plays the AI players' scripted moves and provisional votes when the tutorial
 // screen asks on the message bus, and ends with a scripted final vote. Main thread.
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "Platform/Rx/CompositeDisposable.h"
@@ -19,12 +21,12 @@ public:
     // One scripted AI action per tick; the tick after the last reports the end.
     static inline const Platform::Rx::Duration AITickInterval = Platform::Rx::Seconds(2);
 
-    // Timers run on mainThread (the process's main-thread scheduler when null); requests and
+    // Timers run on mainThread (the scene's scheduler, which must outlive the model); requests and
     // reports travel on broker (the process-wide bus when null).
-    explicit TutorialMatchModel(Platform::Rx::IScheduler* mainThread = nullptr,
+    explicit TutorialMatchModel(Platform::Rx::IScheduler& mainThread,
                                 Platform::Rx::MessageBroker* broker = nullptr);
     // Starts from a given record (tests).
-    TutorialMatchModel(Entities::MatchEntity initializedMatch, Platform::Rx::IScheduler* mainThread,
+    TutorialMatchModel(Entities::MatchEntity initializedMatch, Platform::Rx::IScheduler& mainThread,
                        Platform::Rx::MessageBroker* broker);
     ~TutorialMatchModel() override;
     TutorialMatchModel(const TutorialMatchModel&) = delete;
@@ -49,6 +51,9 @@ public:
 private:
     void StartAIMoves(int scenario);
     void StartAIProvisionalVotes(int scenario);
+    // One of the scripted actions per tick on the scene's scheduler, then the end report each tick.
+    void StartAILoop(std::size_t actions, std::function<void(Entities::MatchEntity&)> act,
+                     std::function<void()> reportEnd);
     void Publish(Entities::MatchEntity match);
 
     Entities::MatchEntity _initializedMatch;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Platform/Backend/AuthSession.h"
+#include "Platform/Rx/MainThreadScheduler.h"
+#include "Platform/Rx/ManualClock.h"
 #include "Scripts/Common/FirebaseWrappers/FirebaseFirestoreClient.h"
 #include "Scripts/Common/FirebaseWrappers/MatchDocumentConverter.h"
 #include "Scripts/Match/Models/SoloMatchModel.h"
@@ -113,6 +115,57 @@ INSTANTIATE_TEST_SUITE_P(Votes, SoloResult,
 TEST(SoloMatchModel, ResultForAnIdThatIsNoSeatThrows) {
     auto match = MatchScript::Start("Solo", 4);
     EXPECT_ANY_THROW(SoloMatchModel::ResultSoloProcess(match, "me", "nobody"));
+}
+
+// The view-model disposes the model right after the result has gone out; the store's attempts,
+// answered later as the backend's are, must go on without it.
+TEST(SoloMatchModel, TheEndedRecordsStoreOutlivesTheModel) {
+    struct Case {
+        const char* Name;
+        int Failures;
+        int Attempts;
+        bool Stored;
+    };
+    const auto states = MatchScript::PlayToFinalVote(MatchScript::Start("Solo", 4, "me"));
+    for (const Case& c :
+         {Case{"fails twice, then stored", 2, 3, true}, Case{"fails every time", 9, 5, false}}) {
+        Platform::Rx::ManualClock clock;
+        Platform::Rx::MainThreadScheduler backend(clock);
+        int attempts = 0;
+        std::optional<MatchEntity> stored;
+        {
+            SoloMatchModel model(states.front(), [&](const MatchEntity& match) {
+                return Platform::Rx::Observable<MatchEntity>(
+                    [&, match](const Platform::Rx::Subscriber<MatchEntity>& down) {
+                        const bool fails = ++attempts <= c.Failures;
+                        backend.Schedule([&stored, down, match, fails] {
+                            if (fails) {
+                                down.OnError(Platform::Rx::MakeError("store refused"));
+                                return;
+                            }
+                            stored = match;
+                            down.OnNext(match);
+                            down.OnCompleted();
+                        });
+                        // Like the backend's: ending the subscription does not withdraw the request.
+                        return Platform::Rx::Disposable();
+                    });
+            });
+            Heard heard;
+            auto subscription = heard.Listen(model);
+            model.FinalSoloVote(states.back(), "me", MatchScript::FirstOtherThan(states.back(), "me"));
+            ASSERT_EQ(heard.Records.size(), 2u);
+            model.Dispose();
+        }
+        for (int i = 0; i < 10; ++i) {
+            backend.RunDue();
+        }
+        EXPECT_EQ(attempts, c.Attempts) << c.Name;
+        EXPECT_EQ(stored.has_value(), c.Stored) << c.Name;
+        if (stored) {
+            EXPECT_EQ(stored->Phase, "Result") << c.Name;
+        }
+    }
 }
 
 TEST(SoloMatchModel, FinalVoteDeliversAtOnceAndStoresTheEndedRecord) {

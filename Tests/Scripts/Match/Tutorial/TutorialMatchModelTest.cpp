@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(TutorialModelTest, ListenGivesTheTutorialRecordAndUpdatesBecomeCurrent) {
-    TutorialMatchModel model(&scheduler, &broker);
+    TutorialMatchModel model(scheduler, &broker);
     Listen(model);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Type, "Tutorial");
@@ -79,7 +79,7 @@ TEST_F(TutorialModelTest, ListenGivesTheTutorialRecordAndUpdatesBecomeCurrent) {
 }
 
 TEST_F(TutorialModelTest, AIMovesLandEveryTwoSecondsAndTheEndIsReportedAtTwelve) {
-    TutorialMatchModel model(&scheduler, &broker);
+    TutorialMatchModel model(scheduler, &broker);
     Listen(model);
     broker.Publish(TutorialStartAIMoveMessage{0});
     scheduler.AdvanceBy(1.999);
@@ -97,7 +97,7 @@ TEST_F(TutorialModelTest, AIMovesLandEveryTwoSecondsAndTheEndIsReportedAtTwelve)
 }
 
 TEST_F(TutorialModelTest, AIProvisionalVotesFollowTheSameSchedule) {
-    TutorialMatchModel model(TutorialScript::RecordAt(12), &scheduler, &broker);
+    TutorialMatchModel model(TutorialScript::RecordAt(12), scheduler, &broker);
     Listen(model);
     ASSERT_EQ(records[0].Phase, "ProvisionalVote");
     broker.Publish(TutorialStartAIProvisionalVoteMessage{12});
@@ -116,7 +116,7 @@ TEST_F(TutorialModelTest, AIProvisionalVotesFollowTheSameSchedule) {
 }
 
 TEST_F(TutorialModelTest, DisposeStopsTheLoopTheListenerAndTheBus) {
-    auto model = std::make_unique<TutorialMatchModel>(&scheduler, &broker);
+    auto model = std::make_unique<TutorialMatchModel>(scheduler, &broker);
     Listen(*model);
     broker.Publish(TutorialStartAIMoveMessage{0});
     scheduler.AdvanceBy(4.0);
@@ -137,7 +137,7 @@ class ScriptedFinalVote : public TutorialModelTest, public ::testing::WithParamI
 TEST_P(ScriptedFinalVote, AIPlayer1IsMostVotedAndThePlayerWinsWhateverTheVote) {
     const auto atFinalVote = TutorialScript::RecordAt(14);
     ASSERT_EQ(atFinalVote.Phase, "FinalVote");
-    TutorialMatchModel model(atFinalVote, &scheduler, &broker);
+    TutorialMatchModel model(atFinalVote, scheduler, &broker);
     Listen(model);
     model.FinalVote(records[0], "Tutorial", GetParam());
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,13 @@ const std::vector<MatchEntity>& FivePlayerStates() {
     return states;
 }
 
+// The scene's scheduler of these tests: the environment's manual-clock main thread.
+MatchViewModelSettings OnTestThread() {
+    MatchViewModelSettings settings;
+    settings.MainThread = &WrapperTestEnvironment::Get().MainThread();
+    return settings;
+}
+
 struct EventCase {
     const char* Name;
     MatchType Type;
@@ -88,7 +96,7 @@ TEST_P(EventTable, PublishesTheStreamsForTheRecord) {
     const auto& states = FivePlayerStates();
     ASSERT_EQ(states[5].Phase, "Night");
     ASSERT_EQ(states[12].Phase, "ProvisionalVote");
-    MatchViewModel vm(c.Type, 5, "m", "me", "Me", "Easy", Rules::MapType::Map5A);
+    MatchViewModel vm(c.Type, 5, "m", "me", "Me", "Easy", Rules::MapType::Map5A, OnTestThread());
     StreamLog log(vm);
     auto latest = states.at(static_cast<std::size_t>(c.Latest));
     if (c.MyFinalVoteCast) {
@@ -132,12 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MatchViewModel, ConstructionAndQueryFailures) {
-    EXPECT_THROW(MatchViewModel(MatchType::Solo, 4, "", "me", "Me", "Hard", Rules::MapType::Map4A),
-                 Scripts::Common::WhitmoorException)
+    EXPECT_THROW(
+        MatchViewModel(MatchType::Solo, 4, "", "me", "Me", "Hard", Rules::MapType::Map4A, OnTestThread()),
+        Scripts::Common::WhitmoorException)
         << "an unknown difficulty fails at construction";
-    EXPECT_THROW(MatchViewModel(static_cast<MatchType>(9), 4, "", "me", "Me", "Easy", Rules::MapType::Map4A),
+    EXPECT_THROW(MatchViewModel(static_cast<MatchType>(9), 4, "", "me", "Me", "Easy", Rules::MapType::Map4A,
+                                OnTestThread()),
                  Scripts::Common::WhitmoorException);
-    MatchViewModel vm(MatchType::Rank, 5, "m", "me", "Me", "Easy", Rules::MapType::Map5A);
+    EXPECT_THROW(MatchViewModel(MatchType::Solo, 4, "", "me", "Me", "Easy", Rules::MapType::Map4A),
+                 std::invalid_argument)
+        << "without the scene's scheduler its timers would run on the real clock";
+    MatchViewModel vm(MatchType::Rank, 5, "m", "me", "Me", "Easy", Rules::MapType::Map5A, OnTestThread());
     auto odd = FivePlayerStates()[0];
     odd.Phase = "Dusk";
     try {
@@ -148,8 +161,17 @@ TEST(MatchViewModel, ConstructionAndQueryFailures) {
     }
 }
 
+TEST(MatchViewModel, EachMatchTypeHasItsAIAndAReplayNone) {
+    for (const auto type : {MatchType::Rank, MatchType::Room, MatchType::Solo}) {
+        MatchViewModel vm(type, 4, "m", "me", "Me", "Easy", Rules::MapType::Map4A, OnTestThread());
+        EXPECT_NE(vm.GetAI(), nullptr) << static_cast<int>(type);
+    }
+    MatchViewModel replay(MatchType::Replay, 4, "m", "me", "Me", "", Rules::MapType::Map4A, OnTestThread());
+    EXPECT_EQ(replay.GetAI(), nullptr) << "a replay has no AI, and asking is no error";
+}
+
 TEST(MatchViewModel, CanChoseTileOnlyOnTheLocalTurn) {
-    MatchViewModel vm(MatchType::Solo, 4, "", "me", "Me", "Easy", Rules::MapType::Map4A);
+    MatchViewModel vm(MatchType::Solo, 4, "", "me", "Me", "Easy", Rules::MapType::Map4A, OnTestThread());
     StreamLog log(vm);
     vm.InitializeMatch();
     const auto& match = vm.GetLatestMatch();
@@ -176,11 +198,12 @@ struct TokenObject : Scripts::Match::AI::IDetectiveTokenObject {
 };
 
 TEST(MatchViewModel, WholeSoloMatchWithTheAIInEverySeat) {
-    MatchViewModel vm(MatchType::Solo, 4, "", "me", "Me", "Easy", Rules::MapType::Map4A);
+    MatchViewModel vm(MatchType::Solo, 4, "", "me", "Me", "Easy", Rules::MapType::Map4A, OnTestThread());
     StreamLog log(vm);
     vm.InitializeMatch();
     ASSERT_EQ(log.Names, std::vector<std::string>{"Initialize"});
-    auto& ai = vm.GetAI();
+    ASSERT_NE(vm.GetAI(), nullptr);
+    auto& ai = *vm.GetAI();
     for (int moves = 0; vm.GetLatestMatch().Phase != "Result"; ++moves) {
         ASSERT_LT(moves, 100) << "the match never ended";
         const auto match = vm.GetLatestMatch();
