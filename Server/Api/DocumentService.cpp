@@ -26,9 +26,14 @@ void DocumentService::RequireOpen(const Core::ResourcePath& path) const {
     }
 }
 
+Access::AccessDecision DocumentService::CanRead(const std::string& callerId, const Core::ResourcePath& path,
+                                                const Store::StoredDocument& version) const {
+    return _policy.CanRead(Access::ReadRequest{callerId, path, version});
+}
+
 void DocumentService::CheckRead(const std::string& callerId, const Core::ResourcePath& path,
                                 const Store::StoredDocument& current) {
-    auto decision = _policy.CanRead(Access::ReadRequest{callerId, path, current});
+    auto decision = CanRead(callerId, path, current);
     if (!decision) {
         throw ApiError(ErrorStatus::PermissionDenied, decision.Reason);
     }
@@ -78,8 +83,15 @@ void Advance(Store::StoredDocument& state, WriteOp::Kind kind, const Json& data)
 Json DocumentService::Decide(const PendingWrite& write, const Store::StoredDocument& state) const {
     static const Json none;
     Json newData;
+    // A field update of a document the caller may not read answers as a read would, whether or
+    // not the document exists: its answers must not tell a missing document from another's.
+    Access::AccessDecision read = Access::AccessDecision::Allow();
     if (write.Kind == WriteOp::Kind::Update) {
+        read = CanRead(write.CallerId, write.Path, state);
         if (!state.Exists) {
+            if (!read) {
+                throw ApiError(ErrorStatus::PermissionDenied, read.Reason);
+            }
             throw ApiError(ErrorStatus::NotFound, "No document to update: " + write.Path.Text());
         }
         newData = Core::DocumentData::ApplyUpdates(state.Data, write.Payload);
@@ -91,7 +103,7 @@ Json DocumentService::Decide(const PendingWrite& write, const Store::StoredDocum
     auto decision = _policy.CanWrite(
         Access::WriteRequest{write.CallerId, write.Path, write.Kind, state, updates, newData});
     if (!decision) {
-        throw ApiError(ErrorStatus::PermissionDenied, decision.Reason);
+        throw ApiError(ErrorStatus::PermissionDenied, read ? decision.Reason : read.Reason);
     }
     return newData;
 }

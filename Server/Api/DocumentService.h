@@ -42,6 +42,9 @@ public:
     // The access check of a listen: throws ApiError(PermissionDenied) when refused.
     void CheckRead(const std::string& callerId, const Core::ResourcePath& path,
                    const Store::StoredDocument& current);
+    // The same check without throwing, for each version a listener is about to be sent.
+    Access::AccessDecision CanRead(const std::string& callerId, const Core::ResourcePath& path,
+                                   const Store::StoredDocument& version) const;
 
     Store::IDocumentStore& Store() { return _store; }
 

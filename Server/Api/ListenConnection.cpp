@@ -53,12 +53,20 @@ void ListenConnection::Deliver(std::shared_ptr<const ListenSnapshot> snapshot) {
         if (self->_detached) {
             return;
         }
-        for (auto& [id, listen] : self->_listens) {
+        // By id: handling one may end it (refused) or the whole connection (its buffer).
+        std::vector<std::int64_t> ids;
+        for (const auto& [id, listen] : self->_listens) {
             if (listen.Path == snapshot->Path) {
-                self->Handle(listen, snapshot);
-                if (self->_detached) {
-                    return;  // dropped for its buffer; _listens is gone
-                }
+                ids.push_back(id);
+            }
+        }
+        for (auto id : ids) {
+            auto it = self->_listens.find(id);
+            if (it != self->_listens.end()) {
+                self->Handle(it->second, snapshot);
+            }
+            if (self->_detached) {
+                return;
             }
         }
     });
@@ -152,21 +160,23 @@ void ListenConnection::OnClientText(const std::string& text) {
         SendError(id, ErrorStatus::ResourceExhausted, "Too many listens on one connection");
         return;
     }
-    std::string path;
+    std::optional<Core::ResourcePath> path;
     try {
-        path = Core::ResourcePath::Document(message["path"].get<std::string>()).Text();
+        path = Core::ResourcePath::Document(message["path"].get<std::string>());
     } catch (const ApiError& e) {
         SendError(id, e.Status, e.what());
         return;
     }
-    StartListen(*id, path, since);
+    StartListen(*id, *path, since);
 }
 
-void ListenConnection::StartListen(std::int64_t id, const std::string& path,
+void ListenConnection::StartListen(std::int64_t id, const Core::ResourcePath& resource,
                                    std::optional<std::int64_t> since) {
+    const std::string& path = resource.Text();
     Listen& listen = _listens[id];
     listen.Id = id;
     listen.Path = path;
+    listen.Resource = resource;
     if (since) {
         listen.Last = *since;  // the client holds this version already
     }
@@ -201,16 +211,22 @@ void ListenConnection::Load(Listen& listen, std::optional<std::int64_t> since) {
         return;
     }
     port->RunBlocking([self = shared_from_this(), id = listen.Id, generation = listen.Generation,
-                       path = listen.Path, since] {
+                       resource = *listen.Resource, since] {
+        const std::string& path = resource.Text();
         LoadResult result;
         try {
-            auto resource = Core::ResourcePath::Document(path);
             auto current = self->_documents.Get(self->_userId, resource);
             if (!since) {
                 result.Snapshots.push_back(ListenSnapshot::From(current));
             } else if (*since < current.Version) {
                 auto history = self->_documents.Store().History(path, *since);
-                if (history && !history->empty() && history->front().Version == *since + 1) {
+                bool replay = history && !history->empty() && history->front().Version == *since + 1;
+                // Only versions the caller may read are replayed; a history holding another
+                // becomes a reset to the current version, which Get found readable.
+                for (std::size_t i = 0; replay && i < history->size(); ++i) {
+                    replay = bool(self->_documents.CanRead(self->_userId, resource, (*history)[i]));
+                }
+                if (replay) {
                     for (const auto& change : *history) {
                         result.Snapshots.push_back(ListenSnapshot::From(change));
                     }
@@ -258,8 +274,7 @@ void ListenConnection::FinishLoad(std::int64_t id, std::uint64_t generation, Loa
     }
     for (const auto& snapshot : result.Snapshots) {
         if (result.Reset || snapshot->Version > listen.Last) {
-            Emit(listen, *snapshot, result.Reset);
-            if (_detached) {
+            if (!Emit(listen, *snapshot, result.Reset)) {
                 return;
             }
         }
@@ -271,42 +286,52 @@ void ListenConnection::FinishLoad(std::int64_t id, std::uint64_t generation, Loa
         _pendingBytes -= snapshot->Tail.size();
     }
     for (const auto& snapshot : pending) {
-        Handle(listen, snapshot);
-        if (_detached) {
+        if (!Handle(listen, snapshot)) {
             return;
         }
     }
 }
 
-void ListenConnection::Handle(Listen& listen, const std::shared_ptr<const ListenSnapshot>& snapshot) {
+bool ListenConnection::Handle(Listen& listen, const std::shared_ptr<const ListenSnapshot>& snapshot) {
     if (listen.Loading) {
         listen.Pending.push_back(snapshot);
         _pendingBytes += snapshot->Tail.size();
-        CheckBudget();
-        return;
+        return CheckBudget();
     }
     if (snapshot->Version <= listen.Last) {
-        return;  // already sent
+        return true;  // already sent
     }
     if (snapshot->Version == listen.Last + 1) {
-        Emit(listen, *snapshot, false);
-        return;
+        return Emit(listen, *snapshot, false);
     }
     // A gap: fetch the missing versions (or a reset) before sending this one.
     listen.Pending.push_back(snapshot);
     _pendingBytes += snapshot->Tail.size();
-    if (CheckBudget()) {
-        Load(listen, listen.Last);
+    if (!CheckBudget()) {
+        return false;
     }
+    Load(listen, listen.Last);
+    return true;
 }
 
-void ListenConnection::Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset) {
+bool ListenConnection::Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset) {
+    auto decision = _documents.CanRead(_userId, *listen.Resource, snapshot.Document);
+    if (!decision) {
+        // The right is gone (or never was, for a document created after the listen began):
+        // this listen ends here, and the version is not sent.
+        const std::int64_t id = listen.Id;
+        SendError(id, ErrorStatus::PermissionDenied, decision.Reason);
+        StopListen(id);
+        return false;
+    }
     listen.Last = snapshot.Version;
     if (auto port = Port()) {
         if (!port->Send(snapshot.Text(listen.Id, reset))) {
             Detach();
+            return false;
         }
     }
+    return !_detached;
 }
 
 bool ListenConnection::CheckBudget() {

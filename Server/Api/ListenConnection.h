@@ -3,7 +3,10 @@
 // push messages to it. Each listen gets its current snapshot at once, then every committed
 // version in order, none skipped and none twice: the path is registered with the hub before the
 // store is read, changes that arrive while a read is under way wait in a pending list, versions
-// already sent are dropped, and a gap is filled from the store's history. Everything but
+// already sent are dropped, and a gap is filled from the store's history. The caller's read right
+// is checked on every version before it is sent: a version the caller may not read ends that
+// listen with PERMISSION_DENIED, and a replay that holds one is replaced by a reset to the
+// current version (when that one may be read). Everything but
 // Deliver, DeliverMessage and Attach runs on the connection's strand.
 #include <cstdint>
 #include <deque>
@@ -19,6 +22,7 @@
 #include "Server/Api/ListenHub.h"
 #include "Server/Api/ListenSnapshot.h"
 #include "Server/Core/ErrorStatus.h"
+#include "Server/Core/ResourcePath.h"
 
 namespace Whitmoor::Server::Api {
 
@@ -40,6 +44,7 @@ private:
     struct Listen {
         std::int64_t Id = 0;
         std::string Path;
+        std::optional<Core::ResourcePath> Resource;
         std::int64_t Last = -1;  // the version last sent
         bool Loading = true;
         std::uint64_t Generation = 0;
@@ -53,12 +58,15 @@ private:
     };
 
     std::shared_ptr<IListenPort> Port();
-    void StartListen(std::int64_t id, const std::string& path, std::optional<std::int64_t> sinceVersion);
+    void StartListen(std::int64_t id, const Core::ResourcePath& path,
+                     std::optional<std::int64_t> sinceVersion);
     void StopListen(std::int64_t id);
     void Load(Listen& listen, std::optional<std::int64_t> sinceVersion);
     void FinishLoad(std::int64_t id, std::uint64_t generation, LoadResult result);
-    void Handle(Listen& listen, const std::shared_ptr<const ListenSnapshot>& snapshot);
-    void Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset);
+    // Both return false when the listen has ended (refused, or the connection dropped): listen
+    // is then gone and must not be touched.
+    bool Handle(Listen& listen, const std::shared_ptr<const ListenSnapshot>& snapshot);
+    bool Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset);
     void SendError(const std::optional<std::int64_t>& id, Core::ErrorStatus status,
                    const std::string& message);
     bool CheckBudget();

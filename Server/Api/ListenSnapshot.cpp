@@ -6,6 +6,8 @@ std::shared_ptr<const ListenSnapshot> ListenSnapshot::From(const Store::StoredDo
     auto snapshot = std::make_shared<ListenSnapshot>();
     snapshot->Path = document.Path;
     snapshot->Version = document.Version;
+    snapshot->Document = document;
+    snapshot->Document.Text.reset();  // Tail holds it
     if (document.Exists && document.Text) {
         // The same text as below, from the stored text rather than a second serialization.
         auto& tail = snapshot->Tail;

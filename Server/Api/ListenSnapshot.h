@@ -1,5 +1,6 @@
 #pragma once
-// One version of one document, serialized once and shared by every listen that sends it.
+// One version of one document, serialized once and shared by every listen that sends it. Keeps
+// the version's data too: each listen checks its caller's read right on it before sending.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,8 @@ public:
 
     std::string Path;
     std::int64_t Version = 0;
-    std::string Tail;  // "exists":...,"updateTime":"..." without the braces
+    std::string Tail;                // "exists":...,"updateTime":"..." without the braces
+    Store::StoredDocument Document;  // the version itself, for the read check (no Text)
 };
 
 }  // namespace Whitmoor::Server::Api
