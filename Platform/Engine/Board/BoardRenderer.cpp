@@ -30,6 +30,7 @@ SDL_Color ToColor(glm::vec3 rgb, float alpha) {
 // Where a sprite's texture coordinates sit in its (possibly shared) texture.
 struct TextureWindow {
     SDL_Texture* texture = nullptr;
+    bool opaque = false;
     SDL_Rect source{0, 0, 0, 0};
     glm::vec2 offset{0.0f};
     glm::vec2 scale{1.0f};
@@ -46,6 +47,7 @@ struct TextureWindow {
             return window;
         }
         window.texture = sprite.texture.get();
+        window.opaque = sprite.opaque;
         window.source = sprite.source.w > 0 ? sprite.source : SDL_Rect{0, 0, w, h};
         window.offset = {static_cast<float>(window.source.x) / static_cast<float>(w),
                          static_cast<float>(window.source.y) / static_cast<float>(h)};
@@ -336,7 +338,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
                     continue;
                 }
                 out.texture = window != nullptr ? window->texture : nullptr;
-                out.opaque = out.texture == nullptr && out.vertices[0].color.a == 255 &&
+                out.opaque = (out.texture == nullptr || window->opaque) && out.vertices[0].color.a == 255 &&
                              out.vertices[1].color.a == 255 && out.vertices[2].color.a == 255;
                 for (const auto& vertex : out.vertices) {
                     bounds = {std::min(bounds.x, vertex.position.x), std::min(bounds.y, vertex.position.y),

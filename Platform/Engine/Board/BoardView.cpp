@@ -43,14 +43,19 @@ BoardView::BoardView(std::string name) : Node(std::move(name)), _scene(std::make
 
 void BoardView::Awake() {
     if (auto* context = Context(); context != nullptr && context->sprites != nullptr) {
-        LoadTextures(*context->sprites);
+        LoadTextures(*context->sprites, context->renderer);
     }
 }
 
-void BoardView::LoadTextures(SpriteLibrary& sprites) {
+void BoardView::LoadTextures(SpriteLibrary& sprites, Engine::Renderer* renderer) {
     BoardTextures textures;
     textures.tileTop = sprites.Load(SpriteFolder, "tile_top");
     textures.tileCrime = sprites.Load(SpriteFolder, "tile_crime");
+    if (renderer != nullptr) {
+        for (Sprite* sprite : {&textures.tileTop, &textures.tileCrime}) {
+            sprite->opaque = !sprite->IsEmpty() && renderer->IsOpaque(sprite->texture.get());
+        }
+    }
     textures.glow = MakeSoftSprite(sprites, 64, "#board/glow", [](glm::vec2 p) {
         const float r = glm::length(p - glm::vec2(0.5f)) * 2.0f;
         const float fall = std::max(0.0f, 1.0f - r);

@@ -19,6 +19,7 @@
 #include "Platform/Engine/UI/PointerHandlers.h"
 
 namespace Whitmoor::Platform::Engine {
+class Renderer;
 class SpriteLibrary;
 }  // namespace Whitmoor::Platform::Engine
 
@@ -37,8 +38,9 @@ public:
     const BoardScene& Scene() const { return *_scene; }
 
     // The tile pictures from the packaged sprites and the glow and fog made here; done when the
-    // view wakes, before any tile is added.
-    void LoadTextures(SpriteLibrary& sprites);
+    // view wakes, before any tile is added. With the renderer, the tile pictures are checked for
+    // transparency (opaque ones draw unblended, much faster without a graphics card).
+    void LoadTextures(SpriteLibrary& sprites, Engine::Renderer* renderer = nullptr);
 
     // The view's rectangle in canvas units, and the camera's viewport set to its size.
     Rect CanvasRect();

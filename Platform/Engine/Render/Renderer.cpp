@@ -176,14 +176,23 @@ void Renderer::DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>
         vertex.tex_coord.x = std::clamp(vertex.tex_coord.x, 0.0f, 1.0f);
         vertex.tex_coord.y = std::clamp(vertex.tex_coord.y, 0.0f, 1.0f);
     }
-    const bool unblended = opaque && texture == nullptr;
-    if (unblended) {
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_BlendMode textureBlend = SDL_BLENDMODE_BLEND;
+    if (opaque) {
+        if (texture != nullptr) {
+            SDL_GetTextureBlendMode(texture, &textureBlend);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        } else {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        }
     }
     SDL_RenderGeometry(_renderer, texture, clamped.data(), static_cast<int>(clamped.size()), indices.data(),
                        static_cast<int>(indices.size()));
-    if (unblended) {
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (opaque) {
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, textureBlend);
+        } else {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        }
     }
     ++_drawCalls;
 }
@@ -246,6 +255,39 @@ void Renderer::ApplyClip() {
         rect = SDL_Rect{-10, -10, 1, 1};
     }
     SDL_RenderSetClipRect(_renderer, &rect);
+}
+
+bool Renderer::IsOpaque(SDL_Texture* texture) {
+    int w = 0;
+    int h = 0;
+    if (texture == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) {
+        return false;
+    }
+    SDL_Texture* copy =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (copy == nullptr) {
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    bool read = false;
+    if (SDL_SetRenderTarget(_renderer, copy) == 0) {
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(_renderer, texture, nullptr, nullptr);
+        SDL_SetTextureBlendMode(texture, blend);
+        read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        SDL_SetRenderTarget(_renderer, previous);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    SDL_DestroyTexture(copy);
+    return read && std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
 }
 
 std::shared_ptr<SDL_Texture> Renderer::CreateTexture(SDL_Surface* surface) const {

@@ -38,8 +38,9 @@ public:
     void DrawQuad(SDL_Texture* texture, const SDL_Rect* source, const Quad& quad, Color tint);
     void FillQuad(const Quad& quad, Color color);
     // Triangles in pixel space, for shapes made of many pieces (nine-slice images, fills).
-    // `opaque`: untextured triangles whose colours are all fully opaque, drawn without blending
-    // (the same pixels; the software renderer blends each triangle through a surface of its own).
+    // `opaque`: triangles whose colours (and texture, if any) are all fully opaque, drawn without
+    // blending: the same pixels, far cheaper in the software renderer (which blends each untextured
+    // triangle through a surface of its own).
     void DrawTriangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                        const std::vector<int>& indices, bool opaque = false);
     // A texture region copied to a pixel rectangle, tinted (camera-facing sprites of the board).
@@ -54,6 +55,8 @@ public:
     bool IsClipped() const { return !_clips.empty(); }
 
     std::shared_ptr<SDL_Texture> CreateTexture(SDL_Surface* surface) const;
+    // Whether every pixel of the texture is fully opaque (reads it back: for loading, not frames).
+    bool IsOpaque(SDL_Texture* texture);
 
     // Draw calls issued since BeginFrame (benchmarks and tests).
     std::size_t DrawCalls() const { return _drawCalls; }

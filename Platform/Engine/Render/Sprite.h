@@ -21,6 +21,8 @@ struct Sprite {
     // The sliced middle and edges are plain white (the shapes the library makes): they can be
     // filled instead of stretched, which is much cheaper without a graphics card.
     bool plainInterior = false;
+    // Every pixel is fully opaque (known only where someone checked): it may be drawn unblended.
+    bool opaque = false;
     std::string name;
 
     bool IsEmpty() const { return texture == nullptr; }
