@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Platform/Engine/App/EngineContext.h"
+#include "Platform/Engine/Board/BoardMeshes.h"
 #include "Platform/Engine/Board/BoardScene.h"
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardTweens.h"
@@ -367,7 +368,11 @@ void MatchController::SetTilesAndTokens(Sequence& sequence, const MatchEntity& m
             _board.Scene().AddTile(world, variant, fmt::format("Tile{}{}", tile.Position.X, tile.Position.Z));
         auto object = std::make_shared<Objects::TileObject>(boardTile, tile);
         if (isReturned) {
-            boardTile->SetRotation({0.0f, 0.0f, tile.IsCrime ? 180.0f : 0.0f});
+            if (tile.IsCrime) {
+                // Turned about its top: dropped by its thickness to stay level with the board.
+                boardTile->SetRotation({0.0f, 0.0f, 180.0f});
+                boardTile->SetPosition(world - glm::vec3(0.0f, Board::BoardMeshes::TileThickness, 0.0f));
+            }
         } else {
             boardTile->SetPosition(world + glm::vec3(0.0f, TileDropHeight, 0.0f));
             sequence.Insert(TileDropInterval * static_cast<float>(i),

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Engine/Board/BoardMeshes.h"
 #include "Platform/Engine/Board/BoardScene.h"
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardTweens.h"
@@ -49,6 +50,13 @@ SoundManager* Sound() {
 
 glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
     return {v.x, v.y, v.z};
+}
+
+// The tile turns about its top, so it drops by its thickness to keep its new top level with the board.
+void TurnOver(Board::BoardTile& tile) {
+    tile.SetRotation({0.0f, 0.0f, 180.0f});
+    auto p = tile.Position();
+    tile.SetPosition({p.x, -Board::BoardMeshes::TileThickness, p.z});
 }
 
 MatchController::MatchPhase PhaseOf(const Entities::MatchEntity& match) {
@@ -120,7 +128,7 @@ void MatchController::OnStartMidday(const MatchEntity& match) {
         std::weak_ptr<Board::BoardTile> weak = crimeTile->Board();
         sequence->InsertCallback(1.5f, [weak] {
             if (auto tile = weak.lock()) {
-                tile->SetRotation({0.0f, 0.0f, 180.0f});
+                TurnOver(*tile);
             }
         });
         sequence->InsertCallback(2.5f, [] {
@@ -318,6 +326,7 @@ void MatchController::OnStartNight(const MatchEntity& match) {
         for (std::size_t i = 0; i < _tileObjects.size() && i < match.Tiles.size(); ++i) {
             if (!match.Tiles[i].IsCrime) {
                 _tileObjects[i]->Board()->SetRotation(glm::vec3(0.0f));
+                _tileObjects[i]->Board()->SetPosition(_tileObjects[i]->WorldPosition());
             }
         }
     });

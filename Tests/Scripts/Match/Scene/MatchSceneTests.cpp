@@ -1,0 +1,287 @@
+#include "Tests/Scripts/Match/Scene/MatchSceneTestSupport.h"
+
+#include <algorithm>
+
+#include "Platform/Engine/Board/BoardTile.h"
+#include "Scripts/Match/Models/ReplayMatchModel.h"
+#include "Tests/Scripts/Match/Models/MatchScript.h"
+
+namespace Whitmoor::Tests {
+namespace {
+
+using MatchSceneTesting::MatchSceneClient;
+using Scripts::Match::Entities::MatchEntity;
+using Scripts::Title::Common::Rules;
+
+struct SoloCase {
+    const char* Name;
+    int NumPlayers;
+    Rules::MapType Map;
+};
+
+class SoloMatchScene : public ::testing::TestWithParam<SoloCase> {};
+
+// The local player (always a detective in a solo match) plays a whole match through taps; the
+// computer players, Jack among them, take the other seats by themselves through the client-status
+// loop; the result is shown.
+TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
+    const auto& c = GetParam();
+    MatchSceneClient client;
+    client.Load([&](auto& controller) { controller.SetSoloMatchEssentialData(c.NumPlayers, "Easy", c.Map); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(client.MyIdentity(), "Detective");
+    auto* controller = client.controller;
+    EXPECT_EQ(controller->GetMatchType(), Scripts::Common::Constants::MatchType::Solo);
+    EXPECT_EQ(controller->NumPlayers(), c.NumPlayers);
+    EXPECT_EQ(controller->Difficulty(), "Easy");
+
+    // The match-found screen holds the board back for 9 s.
+    const double loaded = client.Now();
+    client.Run(8.8);
+    EXPECT_TRUE(controller->TileObjects().empty()) << "no board before the match-found screen's 9 s";
+    ASSERT_TRUE(client.RunUntil([&] { return !controller->TileObjects().empty(); }, 1.0));
+    const double built = client.Now();
+    EXPECT_NEAR(built - loaded, 9.0, 0.15);
+
+    // Tiles fall one after another, 0.2 s apart, each for 1 s.
+    const auto& tiles = controller->TileObjects();
+    ASSERT_EQ(tiles.size(), static_cast<std::size_t>(c.NumPlayers * 2));
+    client.Run(1.25);
+    EXPECT_NEAR(tiles[0]->Board()->Position().y, 0.0f, 0.05f) << "the first tile has landed";
+    EXPECT_GT(tiles.back()->Board()->Position().y, 14.9f)
+        << "the last tile starts falling only at 0.2 s per tile";
+    client.App().SetDrawFrames(true);
+    client.Shot(std::string("build-up-") + c.Name);
+    client.App().SetDrawFrames(false);
+
+    int midday = 0;
+    bool doublePressed = false;
+    bool shotNight = false;
+    bool shotVote = false;
+    int progress = 0;
+    auto counted =
+        client.ViewModel().MatchForProgressMidday.Subscribe([&](const MatchEntity&) { ++progress; });
+    const auto& myId = client.ViewModel().GetMyId();
+    const bool played = client.RunUntil(
+        [&] {
+            if (!client.results.empty()) {
+                return true;
+            }
+            const auto match = client.Latest();
+            if (match.Phase == "Night" && !shotNight && controller->CanAIAct()) {
+                shotNight = true;
+                client.App().SetDrawFrames(true);
+                client.Shot(std::string("night-detective-") + c.Name);
+                client.App().SetDrawFrames(false);
+            }
+            if (!controller->CanPlayerAct()) {
+                return false;
+            }
+            if (match.Phase == "Midday" && match.TurnPlayerId == myId) {
+                const auto tile = client.CentralTile(client.ViewModel().FindMovableTiles());
+                EXPECT_TRUE(client.TapTile(tile)) << "a free tile on the local turn opens the pop-up";
+                if (!doublePressed) {
+                    // Two quick confirm presses make one move.
+                    doublePressed = true;
+                    const int before = progress;
+                    client.Tap(client.ConfirmPoint());
+                    client.Tap(client.ConfirmPoint());
+                    client.Run(1.5);
+                    EXPECT_EQ(progress - before, 1) << "the second press within a second is dropped";
+                } else {
+                    client.Tap(client.ConfirmPoint());
+                }
+                ++midday;
+            } else if (match.Phase == "FinalVote") {
+                if (!shotVote) {
+                    shotVote = true;
+                    client.App().SetDrawFrames(true);
+                    client.Shot(std::string("final-vote-") + c.Name);
+                    client.App().SetDrawFrames(false);
+                }
+                client.Tap(client.VotePoint(match.FindJackPlayerId()));
+                client.Run(0.2);
+            }
+            return false;
+        },
+        2400.0);
+    counted.Dispose();
+    ASSERT_TRUE(played) << "the match never reached its result; stuck in " << client.Latest().Phase << " day "
+                        << client.Latest().Day;
+    client.Run(3.0);
+    client.App().SetDrawFrames(true);
+    client.Shot(std::string("result-") + c.Name);
+
+    ASSERT_EQ(client.results.size(), 1u);
+    const auto& result = client.results.front();
+    EXPECT_FALSE(result.IsReplay);
+    EXPECT_EQ(result.MyId, "me");
+    EXPECT_EQ(result.MatchEntity.Phase, "Result");
+    EXPECT_GE(midday, 2) << "the local player placed a token on each day";
+    EXPECT_GE(result.MatchEntity.InvestigationHistories.size(), 2u);
+    ASSERT_TRUE(result.MatchEntity.FinalVotes.contains("me")) << "the final vote went in through its button";
+    EXPECT_EQ(result.MatchEntity.FinalVotes.at("me").VotedId, result.MatchEntity.FindJackPlayerId());
+    EXPECT_EQ(result.MatchEntity.Winner, "Detective") << "the local detective found Jack";
+    EXPECT_TRUE(controller->IsDisposed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, SoloMatchScene,
+                         ::testing::Values(SoloCase{"Four", 4, Rules::MapType::Map4A},
+                                           SoloCase{"Five", 5, Rules::MapType::Map5A},
+                                           SoloCase{"Six", 6, Rules::MapType::Map6B}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A detective's night: the computer Jack acts 7 to 9 s after the night was shown, and an AI seat
+// acts once per day and phase however often it is asked.
+TEST(MatchScene, ComputerJackPausesAtNightAndSeatsActOncePerPhase) {
+    MatchSceneClient client;
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(4, "Easy", Rules::MapType::Map4A); });
+    ASSERT_EQ(client.MyIdentity(), "Detective");
+    auto* controller = client.controller;
+    const auto& myId = client.ViewModel().GetMyId();
+    double nightShown = -1;
+    double morning = -1;
+    auto nights = client.ViewModel().MatchForStartNight.Subscribe([&](const MatchEntity&) {});
+    bool checkedOnce = false;
+    const bool reached = client.RunUntil(
+        [&] {
+            const auto& match = client.Latest();
+            if (match.Phase == "Night" && nightShown < 0 && controller->CanAIAct()) {
+                nightShown = client.Now();
+                client.App().SetDrawFrames(true);
+                client.Shot("night-detective");
+                client.App().SetDrawFrames(false);
+            }
+            if (nightShown >= 0 && match.Day == 2) {
+                morning = client.Now();
+                return true;
+            }
+            if (!controller->CanPlayerAct() || match.Phase != "Midday") {
+                if (!checkedOnce && match.Phase == "Midday" && match.TurnPlayerId != myId &&
+                    controller->CanAIAct()) {
+                    checkedOnce = true;
+                    const auto id = match.TurnPlayerId;
+                    controller->BehaveByAI(id, false);
+                    controller->BehaveByAI(id, false);
+                    const auto key = "day" + std::to_string(match.Day) + "Midday";
+                    const auto& behaved = controller->BehavedAIs().at(key);
+                    EXPECT_EQ(std::count(behaved.begin(), behaved.end(), id), 1) << "asked twice, acts once";
+                }
+                return false;
+            }
+            if (match.TurnPlayerId == myId) {
+                EXPECT_TRUE(client.TapTile(client.CentralTile(client.ViewModel().FindMovableTiles())));
+                client.Tap(client.ConfirmPoint());
+            }
+            return false;
+        },
+        600.0);
+    nights.Dispose();
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(checkedOnce);
+    // Shown, then the next 2-second check names Jack, then 7 to 9 s pass before the crime.
+    EXPECT_GE(morning - nightShown, 7.0);
+    EXPECT_LE(morning - nightShown, 9.0 + 2.0 + 0.2);
+    client.Run(7.0);
+    client.App().SetDrawFrames(true);
+    client.Shot("morning-report");
+}
+
+// A tap on a taken tile, or when it is not the local turn, opens nothing.
+TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
+    MatchSceneClient client;
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(4, "Easy", Rules::MapType::Map4A); });
+    auto* controller = client.controller;
+    client.Run(9.2);
+    ASSERT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct() || controller->CanAIAct(); }, 30.0));
+    const auto& match = client.Latest();
+    if (match.TurnPlayerId != "me") {
+        EXPECT_FALSE(client.TapTile(match.Tiles.front())) << "not the local turn";
+        EXPECT_FALSE(controller->View().Confirm().IsShowing());
+        return;
+    }
+    const auto tile = client.CentralTile(client.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(client.TapTile(tile));
+    const auto* object = client.TileAt(tile.Position);
+    const auto tilePoint = *controller->TileCanvasPoint(*object);
+    const auto popUp = controller->View().Confirm().PopUp().WorldCenter();
+    if (tile.Position.Z < 2) {
+        EXPECT_GT(popUp.y, tilePoint.y) << "a front-row tile gets its pop-up above it";
+    } else {
+        EXPECT_LT(popUp.y, tilePoint.y) << "a back-row tile gets its pop-up below it";
+    }
+    // Escape cancels the pick.
+    client.App().Script().PressKey(SDLK_ESCAPE);
+    client.Run(0.5);
+    EXPECT_FALSE(controller->View().Confirm().IsShowing());
+    EXPECT_EQ(controller->SelectedTile(), nullptr);
+    // Enter confirms a new pick.
+    client.Run(1.0);
+    ASSERT_TRUE(client.TapTile(tile));
+    client.App().Script().PressKey(SDLK_RETURN);
+    client.Run(1.5);
+    EXPECT_TRUE(client.Latest().Tokens.at("me").Position.IsSamePosition(tile.Position));
+}
+
+// An ended online match from the replay file, stepped to its result and back.
+TEST(MatchScene, ReplaySteppedForwardToTheResultAndBack) {
+    std::vector<MatchEntity> states;
+    for (std::uint64_t seed = 1; seed < 100; ++seed) {
+        states = MatchScript::PlayToFinalVote(MatchScript::Start("Rank", 4, "me", seed));
+        if (states.size() == 15) {
+            break;
+        }
+    }
+    auto ended = states.back().Clone();
+    for (const auto& [id, player] : ended.Players) {
+        ended.FinalVotes.insert_or_assign(
+            id, {id, ended.FindJackPlayerId() == id ? MatchScript::FirstOtherThan(ended, id)
+                                                    : ended.FindJackPlayerId()});
+    }
+    ended.Phase = "Result";
+    ended.IsEnded = true;
+    ended.Winner = "Detective";
+    ended.MostVotedPlayer = std::make_shared<Scripts::Match::Entities::MatchPlayerEntity>(
+        ended.Players.at(ended.FindJackPlayerId()));
+
+    Platform::Engine::Testing::TempFolder folder;
+    Scripts::Match::Models::ReplayMatchModel(folder.Path()).SaveMatch(ended);
+    MatchSceneClient client(folder.Path());
+    const int total = ended.GetTotalSteps();
+    client.Load([&](auto& controller) { controller.SetReplayMatchEssentialData(ended.Id, total); });
+    auto* controller = client.controller;
+    auto& view = controller->View();
+    client.Run(9.0);
+    ASSERT_TRUE(client.RunUntil([&] { return view.ReplayNextButton().Interactable(); }, 30.0))
+        << "Next becomes usable when the board is up";
+    EXPECT_FALSE(view.ReplayPreviousButton().Interactable()) << "Previous is unusable at step 0";
+
+    auto stepNext = [&] {
+        ASSERT_TRUE(client.RunUntil([&] { return view.ReplayNextButton().Interactable(); }, 60.0))
+            << "at step " << controller->ReplayCurrentStep();
+        client.Tap(view.ReplayNextButton().WorldCenter());
+        EXPECT_FALSE(view.ReplayNextButton().Interactable()) << "unusable while the step plays";
+    };
+    for (int step = 0; step < 3; ++step) {
+        stepNext();
+    }
+    ASSERT_TRUE(client.RunUntil([&] { return view.ReplayPreviousButton().Interactable(); }, 30.0));
+    client.Tap(view.ReplayPreviousButton().WorldCenter());
+    EXPECT_EQ(controller->ReplayCurrentStep(), 2);
+    ASSERT_TRUE(client.RunUntil(
+        [&] { return !client.Latest().Tokens.empty() && view.ReplayNextButton().Interactable(); }, 30.0));
+    EXPECT_EQ(client.Latest(), states[2]) << "back one step shows the recorded state again";
+    while (controller->ReplayCurrentStep() < total) {
+        stepNext();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(client.RunUntil([&] { return !client.results.empty(); }, 60.0));
+    EXPECT_TRUE(client.results.front().IsReplay);
+    EXPECT_EQ(client.results.front().MatchEntity.Phase, "Result");
+    EXPECT_FALSE(view.ReplayNextButton().IsActiveInHierarchy()) << "the step buttons go at the last step";
+}
+
+}  // namespace
+}  // namespace Whitmoor::Tests
