@@ -3,9 +3,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "Server/Access/ICollectionRule.h"
 #include "Server/Core/ApiError.h"
 #include "Tests/Platform/Backend/TestCertificate.h"
+#include "Tests/Server/Access/OpenRule.h"
 
 namespace Whitmoor::Tests {
 
@@ -16,20 +16,6 @@ std::string RandomName() {
     std::uniform_int_distribution<std::uint64_t> draw;
     return std::to_string(draw(device));
 }
-
-// Everything open: the tests exercise the client, not the access rules.
-class OpenRule : public Server::Access::ICollectionRule {
-public:
-    Server::Access::AccessDecision CanRead(const Server::Access::ReadRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
-    Server::Access::AccessDecision CanWrite(const Server::Access::WriteRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
-    Server::Access::AccessDecision CanQuery(const Server::Access::QueryRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
-};
 
 Server::Core::ErrorStatus StatusNamed(const std::string& name) {
     using Server::Core::ErrorStatus;

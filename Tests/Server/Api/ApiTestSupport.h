@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Server/Access/ICollectionRule.h"
 #include "Server/Core/ApiError.h"
+#include "Tests/Server/Access/OpenRule.h"
 #include "Tests/Server/Api/TestServer.h"
 
 namespace Whitmoor::Tests {
@@ -44,20 +44,6 @@ protected:
 private:
     std::unique_ptr<TestBackend> _backend;
     std::unique_ptr<TestServer> _server;
-};
-
-// Reads and writes for every signed-in user; lets the tests reach documents freely.
-class OpenRule : public Server::Access::ICollectionRule {
-public:
-    Server::Access::AccessDecision CanRead(const Server::Access::ReadRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
-    Server::Access::AccessDecision CanWrite(const Server::Access::WriteRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
-    Server::Access::AccessDecision CanQuery(const Server::Access::QueryRequest&) const override {
-        return Server::Access::AccessDecision::Allow();
-    }
 };
 
 inline void ApiFixture::AddTestServices(Server::Api::WhitmoorServer& server) {
