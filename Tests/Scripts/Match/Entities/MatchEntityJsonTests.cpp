@@ -130,6 +130,24 @@ TEST(MatchJsonTest, TheTwoFormsConvertIntoEachOther) {
     EXPECT_EQ(ToDocument(MatchFromReplayJson(replay)), document);
 }
 
+// Equality and Clone follow the declared fields by themselves; the field lists of the two JSON
+// forms are kept by hand, so a field they miss shows here as a record that does not come back.
+TEST(MatchJsonTest, EveryFieldComesBackThroughBothFormsAndTheClone) {
+    const auto match = MakeEndedMatch();
+    EXPECT_TRUE(MatchFromDocument(ToDocument(match)) == match);
+    EXPECT_TRUE(MatchFromReplayJson(ToReplayJson(match)) == match);
+    EXPECT_TRUE(match.Clone() == match);
+
+    // Shared children compare by content: a record read back holds new objects and is still equal,
+    // and a change inside one is a difference.
+    auto changed = MatchFromDocument(ToDocument(match));
+    changed.Players.at("amy").ResultDetail->ResultPoint += 1;
+    EXPECT_FALSE(changed == match);
+    changed = MatchFromDocument(ToDocument(match));
+    changed.MostVotedPlayer = nullptr;
+    EXPECT_FALSE(changed == match);
+}
+
 TEST(MatchJsonTest, KeysAreExactlyTheFieldKeysInOrder) {
     const auto match = MakeEndedMatch();
     EXPECT_THAT(Keys(ToDocument(match)),
