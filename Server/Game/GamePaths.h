@@ -17,6 +17,8 @@ struct GamePaths {
     static constexpr const char* LiveMatches = "_gameLiveMatches";
     // One document per open room, keyed by the room id, so room ids stay unique among open rooms.
     static constexpr const char* Rooms = "_gameRooms";
+    // The open rooms each player has made, oldest first, so a player keeps only a few.
+    static constexpr const char* RoomOwners = "_gameRoomOwners";
     // One document per ticket pool that has ever held a ticket.
     static constexpr const char* TicketPools = "_gameTicketPools";
     // Where each player's current ticket is, so a new ticket replaces it in any pool.
@@ -29,6 +31,9 @@ struct GamePaths {
     static std::string Player(const std::string& id) { return std::string(Players) + "/" + id; }
     static std::string Live(const std::string& id) { return std::string(LiveMatches) + "/" + id; }
     static std::string Room(const std::string& roomId) { return std::string(Rooms) + "/" + roomId; }
+    static std::string RoomOwner(const std::string& playerId) {
+        return std::string(RoomOwners) + "/" + playerId;
+    }
     static std::string Pool(const std::string& poolId) { return std::string(TicketPools) + "/" + poolId; }
     static std::string TicketOwner(const std::string& playerId) {
         return std::string(TicketOwners) + "/" + playerId;

@@ -59,6 +59,9 @@ struct GameSettings {
     std::chrono::seconds AbandonedAfter{600};
     // A room with no join for this long closes; its unstarted match is marked invalid.
     std::chrono::seconds RoomIdleAfter{1800};
+    // Open rooms (match not yet started) a player may have at once; making one more closes the
+    // player's oldest, as the idle rule would. One player once held every room number.
+    std::size_t MaxOpenRoomsPerPlayer = 3;
 
     // Longest emotion-chat list a player may write.
     std::size_t MaxEmotionMessages = 200;

@@ -72,6 +72,10 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
         {"finalVoteGraceSeconds", seconds(settings.FinalVoteGrace, 0)},
         {"abandonedAfterSeconds", seconds(settings.AbandonedAfter, 1)},
         {"roomIdleAfterSeconds", seconds(settings.RoomIdleAfter, 1)},
+        {"maxOpenRoomsPerPlayer",
+         [&](const std::string& key, const Json& value) {
+             settings.MaxOpenRoomsPerPlayer = static_cast<std::size_t>(Integer(key, value, 1, 100));
+         }},
         {"maxEmotionMessages",
          [&](const std::string& key, const Json& value) {
              settings.MaxEmotionMessages = static_cast<std::size_t>(Integer(key, value, 1, 100'000));
@@ -88,7 +92,8 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
              } else if (mode == "always") {
                  settings.Leader = GameSettings::LeaderMode::Always;
              } else {
-                 throw std::runtime_error(fmt::format("Config: \"game.{}\" must be \"auto\" or \"always\"", key));
+                 throw std::runtime_error(
+                     fmt::format("Config: \"game.{}\" must be \"auto\" or \"always\"", key));
              }
          }},
     };
@@ -105,7 +110,8 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
     }
     if (settings.FourPlayersAfter < settings.FivePlayersAfter) {
         throw std::runtime_error(
-            "Config: \"game.fourPlayersAfterSeconds\" must not be shorter than \"game.fivePlayersAfterSeconds\"");
+            "Config: \"game.fourPlayersAfterSeconds\" must not be shorter than "
+            "\"game.fivePlayersAfterSeconds\"");
     }
     return settings;
 }

@@ -42,7 +42,45 @@ bool AllJoined(const Scripts::Match::Entities::MatchEntity& match) {
                        [](const auto& e) { return e.second.IsJoined; });
 }
 
+// Still waiting for players: neither started nor over.
+bool IsOpen(const Scripts::Match::Entities::MatchEntity& match) {
+    return !match.IsInvalid && !match.IsEnded && match.EndedAt.is_null() && !AllJoined(match);
+}
+
+// Closing a room whose match has not started: its number is free again, and the match is marked
+// invalid and no longer supervised. Each write is conditional on the documents as read.
+void AppendClose(std::vector<WriteOp>& ops, const std::string& roomPath, std::int64_t roomVersion,
+                 const std::string& matchId, std::int64_t matchVersion) {
+    ops.push_back(WriteOp{WriteOp::Kind::Delete, roomPath, nullptr, roomVersion});
+    ops.push_back(WriteOp{WriteOp::Kind::Update, GamePaths::Match(matchId),
+                          Json{{"isInvalid", true}, {"isEnded", true}}, matchVersion});
+    ops.push_back(WriteOp{WriteOp::Kind::Delete, GamePaths::Live(matchId), nullptr, std::nullopt});
+}
+
 }  // namespace
+
+std::vector<RoomService::OpenRoom> RoomService::OpenRoomsOf(const Store::StoredDocument& owner) const {
+    std::vector<OpenRoom> open;
+    const auto rooms = owner.Exists ? owner.Data.find("rooms") : owner.Data.end();
+    if (!owner.Exists || rooms == owner.Data.end() || !rooms->is_array()) {
+        return open;
+    }
+    auto& store = _context.Store();
+    for (const auto& entry : *rooms) {
+        const std::string roomId = entry.value("roomId", "");
+        const std::string matchId = entry.value("matchId", "");
+        const auto room = store.Get(GamePaths::Room(roomId));
+        // A room number closed meanwhile may already serve someone else's room.
+        if (!room.Exists || room.Data.value("matchId", "") != matchId) {
+            continue;
+        }
+        const auto stored = store.Get(GamePaths::Match(matchId));
+        if (stored.Exists && IsOpen(MatchFromDocument(stored.Data))) {
+            open.push_back(OpenRoom{roomId, matchId, room.Version, stored.Version});
+        }
+    }
+    return open;
+}
 
 Json RoomService::Create(const std::string& callerId, const Json& data) const {
     FunctionInput input(data);
@@ -64,6 +102,20 @@ Json RoomService::Create(const std::string& callerId, const Json& data) const {
     auto random = _context.MakeRandom();
     auto& store = _context.Store();
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        // A player keeps only a few open rooms: the oldest close for the new one. The client's
+        // cancel tells the server nothing, so refusing instead would lock a player who cancelled
+        // a few rooms out of rooms until the idle rule closed them.
+        const auto owner = store.Get(GamePaths::RoomOwner(callerId));
+        auto open = OpenRoomsOf(owner);
+        std::vector<WriteOp> ops;
+        const std::size_t limit = std::max<std::size_t>(1, settings.MaxOpenRoomsPerPlayer);
+        const std::size_t closing = open.size() >= limit ? open.size() - limit + 1 : 0;
+        for (std::size_t i = 0; i < closing; ++i) {
+            AppendClose(ops, GamePaths::Room(open[i].RoomId), open[i].RoomVersion, open[i].MatchId,
+                        open[i].MatchVersion);
+        }
+        open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(closing));
+
         const std::string roomId = fmt::format("{:05}", random->Range(10000, 100000));
         const std::string now = _context.NowText();
         MatchPlan plan;
@@ -77,26 +129,37 @@ Json RoomService::Create(const std::string& callerId, const Json& data) const {
         plan.Now = now;
         const auto match =
             MatchFactory::MakeRoomMatch(plan, numPlayers, SeatRequest{callerId, profile.Name, false, false});
-        const std::vector<WriteOp> ops{
-            WriteOp{WriteOp::Kind::Create, GamePaths::Room(roomId),
-                    Json{{"roomId", roomId},
-                         {"matchId", match.Id},
-                         {"season", season},
-                         {"numPlayers", numPlayers},
-                         {"creatorId", callerId},
-                         {"createdAt", now},
-                         {"updatedAt", now}},
-                    std::nullopt},
-            WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id), ToDocument(match), std::nullopt},
+        ops.push_back(WriteOp{WriteOp::Kind::Create, GamePaths::Room(roomId),
+                              Json{{"roomId", roomId},
+                                   {"matchId", match.Id},
+                                   {"season", season},
+                                   {"numPlayers", numPlayers},
+                                   {"creatorId", callerId},
+                                   {"createdAt", now},
+                                   {"updatedAt", now}},
+                              std::nullopt});
+        ops.push_back(
+            WriteOp{WriteOp::Kind::Create, GamePaths::Match(match.Id), ToDocument(match), std::nullopt});
+        ops.push_back(
             WriteOp{WriteOp::Kind::Create, GamePaths::Live(match.Id),
                     Json{{"matchId", match.Id}, {"type", match.Type}, {"roomId", roomId}, {"createdAt", now}},
-                    std::nullopt}};
+                    std::nullopt});
+        Json rooms = Json::array();
+        for (const auto& room : open) {
+            rooms.push_back(Json{{"roomId", room.RoomId}, {"matchId", room.MatchId}});
+        }
+        rooms.push_back(Json{{"roomId", roomId}, {"matchId", match.Id}});
+        // Conditional, so two creations at once cannot both keep the limit's last place.
+        ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::RoomOwner(callerId),
+                              Json{{"playerId", callerId}, {"rooms", std::move(rooms)}}, owner.Version});
         try {
             store.Commit(ops);
             return Json{{"roomId", roomId}, {"matchId", match.Id}};
         } catch (const StoreError& e) {
-            // That room number is taken by an open room: draw another.
-            if (e.Code != StoreErrorCode::AlreadyExists) {
+            // AlreadyExists: that room number is taken by an open room, so draw another.
+            // FailedPrecondition, NotFound: the player's rooms changed meanwhile; read them again.
+            if (e.Code != StoreErrorCode::AlreadyExists && e.Code != StoreErrorCode::FailedPrecondition &&
+                e.Code != StoreErrorCode::NotFound) {
                 throw;
             }
         }
@@ -171,20 +234,16 @@ void RoomService::ExpireRooms() const {
         try {
             const std::string matchId = room.Data.value("matchId", "");
             const auto stored = store.Get(GamePaths::Match(matchId));
-            std::vector<WriteOp> ops{WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version}};
-            if (stored.Exists) {
-                const auto match = MatchFromDocument(stored.Data);
-                const bool over = match.IsInvalid || match.IsEnded || !match.EndedAt.is_null();
-                if (!over && !AllJoined(match)) {
-                    const auto lastJoin = GameTime::Parse(room.Data.value("updatedAt", Json())).value_or(now);
-                    if (now - lastJoin < _context.Settings().RoomIdleAfter) {
-                        continue;
-                    }
-                    ops.push_back(WriteOp{WriteOp::Kind::Update, GamePaths::Match(matchId),
-                                          Json{{"isInvalid", true}, {"isEnded", true}}, stored.Version});
-                    ops.push_back(
-                        WriteOp{WriteOp::Kind::Delete, GamePaths::Live(matchId), nullptr, std::nullopt});
+            std::vector<WriteOp> ops;
+            if (stored.Exists && IsOpen(MatchFromDocument(stored.Data))) {
+                const auto lastJoin = GameTime::Parse(room.Data.value("updatedAt", Json())).value_or(now);
+                if (now - lastJoin < _context.Settings().RoomIdleAfter) {
+                    continue;
                 }
+                AppendClose(ops, room.Path, room.Version, matchId, stored.Version);
+            } else {
+                // Started or over: only the room number is freed.
+                ops.push_back(WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version});
             }
             store.Commit(ops);
         } catch (const StoreError& e) {

@@ -2,8 +2,11 @@
 // Private rooms: v2RoomCreate makes a five-digit room id unique among open rooms and a "Room"
 // match holding the creator; v1RoomJoin seats the caller, and the last seat completes the match
 // (seat orders and identities drawn, presence and chat documents made). Rooms idle too long
-// close, and their unstarted match is marked invalid. Thread-safe.
+// close, and their unstarted match is marked invalid; so does a player's oldest open room when the
+// player opens one more than the settings allow. Thread-safe.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Server/Game/GameContext.h"
 #include "Server/Game/PlayerProfiles.h"
@@ -23,6 +26,16 @@ public:
     void ExpireRooms() const;
 
 private:
+    struct OpenRoom {
+        std::string RoomId;
+        std::string MatchId;
+        std::int64_t RoomVersion = 0;
+        std::int64_t MatchVersion = 0;
+    };
+    // The player's rooms whose match still waits for players, oldest first, from the player's
+    // owner record; rooms closed, started or over since drop out.
+    std::vector<OpenRoom> OpenRoomsOf(const Store::StoredDocument& owner) const;
+
     const GameContext& _context;
     const PlayerProfiles& _profiles;
 };

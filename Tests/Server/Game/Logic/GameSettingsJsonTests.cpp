@@ -13,12 +13,13 @@ using Json = nlohmann::ordered_json;
 TEST(GameSettingsJson, OverridesOnlyTheGivenKeys) {
     const auto settings = GameSettingsFromJson(Json::parse(
         R"({"fivePlayersAfterSeconds":5,"fourPlayersAfterSeconds":10,"timeLimitFinalVote":60,"leader":"always",)"
-        R"("matchesPerPass":25})"));
+        R"("matchesPerPass":25,"maxOpenRoomsPerPlayer":5})"));
     EXPECT_EQ(settings.FivePlayersAfter, std::chrono::seconds(5));
     EXPECT_EQ(settings.FourPlayersAfter, std::chrono::seconds(10));
     EXPECT_EQ(settings.TimeLimitFinalVote, 60);
     EXPECT_EQ(settings.Leader, GameSettings::LeaderMode::Always);
     EXPECT_EQ(settings.MatchesPerPass, 25U);
+    EXPECT_EQ(settings.MaxOpenRoomsPerPlayer, 5U);
     const GameSettings defaults;
     EXPECT_EQ(settings.TimeLimitInvestigation, defaults.TimeLimitInvestigation);
     EXPECT_EQ(settings.UnstableAfter, defaults.UnstableAfter);
@@ -42,16 +43,18 @@ TEST_P(GameSettingsJsonErrors, NameTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameSettingsJsonErrors,
-    testing::Values(BadGame{R"({"timeLimitCrim":30})", "Config: unknown key \"game.timeLimitCrim\""},
-                    BadGame{R"({"timeLimitCrime":"30"})", "Config: \"game.timeLimitCrime\" must be a whole number"},
-                    BadGame{R"({"timeLimitCrime":0})", "Config: \"game.timeLimitCrime\" must be 1 to 3600"},
-                    BadGame{R"({"timeLimitCrime":2.5})", "Config: \"game.timeLimitCrime\" must be a whole number"},
-                    BadGame{R"({"matchesPerPass":0})", "Config: \"game.matchesPerPass\" must be 1 to 1000000"},
-                    BadGame{R"({"leader":"sometimes"})", "Config: \"game.leader\" must be \"auto\" or \"always\""},
-                    BadGame{R"({"unstableAfterSeconds":40})",
-                            "Config: \"game.disconnectedAfterSeconds\" must be longer than "
-                            "\"game.unstableAfterSeconds\""},
-                    BadGame{R"([1])", "Config: \"game\" must be an object"}));
+    testing::Values(
+        BadGame{R"({"timeLimitCrim":30})", "Config: unknown key \"game.timeLimitCrim\""},
+        BadGame{R"({"timeLimitCrime":"30"})", "Config: \"game.timeLimitCrime\" must be a whole number"},
+        BadGame{R"({"timeLimitCrime":0})", "Config: \"game.timeLimitCrime\" must be 1 to 3600"},
+        BadGame{R"({"timeLimitCrime":2.5})", "Config: \"game.timeLimitCrime\" must be a whole number"},
+        BadGame{R"({"matchesPerPass":0})", "Config: \"game.matchesPerPass\" must be 1 to 1000000"},
+        BadGame{R"({"maxOpenRoomsPerPlayer":0})", "Config: \"game.maxOpenRoomsPerPlayer\" must be 1 to 100"},
+        BadGame{R"({"leader":"sometimes"})", "Config: \"game.leader\" must be \"auto\" or \"always\""},
+        BadGame{R"({"unstableAfterSeconds":40})",
+                "Config: \"game.disconnectedAfterSeconds\" must be longer than "
+                "\"game.unstableAfterSeconds\""},
+        BadGame{R"([1])", "Config: \"game\" must be an object"}));
 
 }  // namespace
 }  // namespace Whitmoor::Server::Game
