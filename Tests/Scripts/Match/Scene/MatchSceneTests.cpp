@@ -1,6 +1,7 @@
 #include "Tests/Scripts/Match/Scene/MatchSceneTestSupport.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
@@ -59,8 +60,9 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
     bool shotNight = false;
     bool shotVote = false;
     int progress = 0;
-    auto counted =
-        client.ViewModel().MatchForProgressMidday.Subscribe([&](const MatchEntity&) { ++progress; });
+    // A placement is followed by the next one, or by the night when it was the day's last.
+    auto counted = client.ViewModel().MatchForProgressMidday.Subscribe([&](const MatchEntity&) { ++progress; });
+    auto nightFell = client.ViewModel().MatchForStartNight.Subscribe([&](const MatchEntity&) { ++progress; });
     const auto& myId = client.ViewModel().GetMyId();
     const bool played = client.RunUntil(
         [&] {
@@ -84,9 +86,12 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
                     // Two quick confirm presses make one move.
                     doublePressed = true;
                     const int before = progress;
-                    client.Tap(client.ConfirmPoint());
-                    client.Tap(client.ConfirmPoint());
-                    client.Run(1.5);
+                    const auto point = client.ConfirmPoint();
+                    client.Tap(point);
+                    client.Tap(point);
+                    EXPECT_FALSE(controller->CanPlayerAct()) << "the first press was taken";
+                    EXPECT_TRUE(client.RunUntil([&] { return progress > before; }, 5.0))
+                        << "the move never arrived; confirm at " << point.x << "," << point.y;
                     EXPECT_EQ(progress - before, 1) << "the second press within a second is dropped";
                 } else {
                     client.Tap(client.ConfirmPoint());
@@ -106,6 +111,7 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
         },
         2400.0);
     counted.Dispose();
+    nightFell.Dispose();
     ASSERT_TRUE(played) << "the match never reached its result; stuck in " << client.Latest().Phase << " day "
                         << client.Latest().Day;
     client.Run(3.0);
@@ -188,42 +194,61 @@ TEST(MatchScene, ComputerJackPausesAtNightAndSeatsActOncePerPhase) {
     client.Shot("morning-report");
 }
 
-// A tap on a taken tile, or when it is not the local turn, opens nothing.
+// A tap when it is not the local turn, or on a taken tile, opens nothing; a free tile on the local
+// turn opens the pop-up above it in the front rows and below it behind; Escape cancels, Enter
+// confirms.
 TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
     MatchSceneClient client;
-    client.Load(
-        [](auto& controller) { controller.SetSoloMatchEssentialData(4, "Easy", Rules::MapType::Map4A); });
+    client.Load([](auto& controller) { controller.SetSoloMatchEssentialData(6, "Easy", Rules::MapType::Map6A); });
     auto* controller = client.controller;
-    client.Run(9.2);
-    ASSERT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct() || controller->CanAIAct(); }, 30.0));
+    const auto& myId = client.ViewModel().GetMyId();
+    ASSERT_TRUE(client.RunUntil(
+        [&] {
+            const auto& match = client.Latest();
+            return controller->CanPlayerAct() && match.TurnPlayerId == myId && match.Phase == "Midday";
+        },
+        300.0));
     const auto& match = client.Latest();
-    if (match.TurnPlayerId != "me") {
-        EXPECT_FALSE(client.TapTile(match.Tiles.front())) << "not the local turn";
-        EXPECT_FALSE(controller->View().Confirm().IsShowing());
-        return;
+    for (const auto& [id, token] : match.Tokens) {
+        if (const auto* taken = client.TileAt(token.Position)) {
+            EXPECT_FALSE(client.TapTile(taken->GetTileEntity())) << "a tile with a token on it";
+            client.Run(1.0);
+        }
     }
-    const auto tile = client.CentralTile(client.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(client.TapTile(tile));
-    const auto* object = client.TileAt(tile.Position);
-    const auto tilePoint = *controller->TileCanvasPoint(*object);
-    const auto popUp = controller->View().Confirm().PopUp().WorldCenter();
-    if (tile.Position.Z < 2) {
-        EXPECT_GT(popUp.y, tilePoint.y) << "a front-row tile gets its pop-up above it";
-    } else {
-        EXPECT_LT(popUp.y, tilePoint.y) << "a back-row tile gets its pop-up below it";
+    const auto tiles = client.ViewModel().FindMovableTiles();
+    for (const bool front : {false, true}) {
+        std::vector<Scripts::Match::Entities::TileEntity> row;
+        std::copy_if(tiles.begin(), tiles.end(), std::back_inserter(row),
+                     [&](const auto& t) { return (t.Position.Z < 2) == front; });
+        if (row.empty()) {
+            continue;
+        }
+        const auto tile = client.CentralTile(row);
+        ASSERT_TRUE(client.TapTile(tile));
+        const auto tilePoint = *controller->TileCanvasPoint(*client.TileAt(tile.Position));
+        const auto popUp = controller->View().Confirm().PopUp().WorldCenter();
+        if (front) {
+            EXPECT_GT(popUp.y, tilePoint.y) << "a front-row tile gets its pop-up above it";
+        } else {
+            EXPECT_LT(popUp.y, tilePoint.y) << "a back-row tile gets its pop-up below it";
+        }
+        client.App().Script().PressKey(SDLK_ESCAPE);
+        client.Run(1.0);
+        EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "Escape cancels the pick";
+        EXPECT_EQ(controller->SelectedTile(), nullptr);
     }
-    // Escape cancels the pick.
-    client.App().Script().PressKey(SDLK_ESCAPE);
-    client.Run(0.5);
-    EXPECT_FALSE(controller->View().Confirm().IsShowing());
-    EXPECT_EQ(controller->SelectedTile(), nullptr);
-    // Enter confirms a new pick.
-    client.Run(1.0);
+    const auto tile = client.CentralTile(tiles);
     ASSERT_TRUE(client.TapTile(tile));
     client.App().Script().PressKey(SDLK_RETURN);
     client.Run(1.5);
-    EXPECT_TRUE(client.Latest().Tokens.at("me").Position.IsSamePosition(tile.Position));
-}
+    EXPECT_TRUE(client.Latest().Tokens.at(myId).Position.IsSamePosition(tile.Position)) << "Enter confirms";
+    ASSERT_TRUE(client.RunUntil([&] { return controller->CanAIAct(); }, 30.0));
+    const auto& later = client.Latest();
+    ASSERT_NE(later.TurnPlayerId, myId);
+    for (const auto& free : later.FindMovableTiles()) {
+        EXPECT_FALSE(client.TapTile(free)) << "not the local turn";
+        break;
+    }}
 
 // An ended online match from the replay file, stepped to its result and back.
 TEST(MatchScene, ReplaySteppedForwardToTheResultAndBack) {
