@@ -51,7 +51,7 @@ class MatchSceneClient {
 public:
     static constexpr double FrameSeconds = 0.05;
 
-    explicit MatchSceneClient(std::filesystem::path replayFolder = {}) {
+    explicit MatchSceneClient(std::filesystem::path replayFolder = {}, bool autoplay = false) {
         Platform::Engine::AppOptions options;
         options.headless = true;
         options.width = 1280;
@@ -64,6 +64,7 @@ public:
         services.Broker = &_broker;
         services.MyId = "me";
         services.MyName = "Me";
+        services.Autoplay = autoplay;
         services.ReplayFolder = replayFolder.empty() ? _folder.Path() : replayFolder;
         Scripts::Match::Scene::MatchScene::Register(_app->Scenes(), services);
         _loaded = _app->Scenes().SceneLoaded.Subscribe([this](const std::string& name) {

@@ -61,7 +61,8 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
     bool shotVote = false;
     int progress = 0;
     // A placement is followed by the next one, or by the night when it was the day's last.
-    auto counted = client.ViewModel().MatchForProgressMidday.Subscribe([&](const MatchEntity&) { ++progress; });
+    auto counted =
+        client.ViewModel().MatchForProgressMidday.Subscribe([&](const MatchEntity&) { ++progress; });
     auto nightFell = client.ViewModel().MatchForStartNight.Subscribe([&](const MatchEntity&) { ++progress; });
     const auto& myId = client.ViewModel().GetMyId();
     const bool played = client.RunUntil(
@@ -199,7 +200,8 @@ TEST(MatchScene, ComputerJackPausesAtNightAndSeatsActOncePerPhase) {
 // confirms.
 TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
     MatchSceneClient client;
-    client.Load([](auto& controller) { controller.SetSoloMatchEssentialData(6, "Easy", Rules::MapType::Map6A); });
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(6, "Easy", Rules::MapType::Map6A); });
     auto* controller = client.controller;
     const auto& myId = client.ViewModel().GetMyId();
     ASSERT_TRUE(client.RunUntil(
@@ -248,7 +250,21 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
     for (const auto& free : later.FindMovableTiles()) {
         EXPECT_FALSE(client.TapTile(free)) << "not the local turn";
         break;
-    }}
+    }
+}
+
+// Autoplay: the AI also takes the local seat, so a match runs to its result with no input.
+TEST(MatchScene, AutoplayRunsASoloMatchToItsResultAlone) {
+    MatchSceneClient client({}, true);
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(5, "Easy", Rules::MapType::Map5A); });
+    ASSERT_TRUE(client.RunUntil([&] { return !client.results.empty(); }, 2400.0))
+        << "stuck in " << client.Latest().Phase << " day " << client.Latest().Day;
+    const auto& result = client.results.front().MatchEntity;
+    EXPECT_EQ(result.Phase, "Result");
+    EXPECT_TRUE(result.FinalVotes.contains("me")) << "the AI cast the local final vote";
+    EXPECT_TRUE(result.Winner == "Detective" || result.Winner == "Jack");
+}
 
 // An ended online match from the replay file, stepped to its result and back.
 TEST(MatchScene, ReplaySteppedForwardToTheResultAndBack) {
