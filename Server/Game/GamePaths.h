@@ -19,8 +19,11 @@ struct GamePaths {
     static constexpr const char* Rooms = "_gameRooms";
     // The open rooms each player has made, oldest first, so a player keeps only a few.
     static constexpr const char* RoomOwners = "_gameRoomOwners";
-    // One document per ticket pool that has ever held a ticket.
+    // One document per ticket pool in use: made by its first ticket, removed by the matchmaker once
+    // the pool has been empty for a while (it marks the time it first saw it empty, in
+    // PoolEmptySince; a ticket arriving meanwhile takes the mark off).
     static constexpr const char* TicketPools = "_gameTicketPools";
+    static constexpr const char* PoolEmptySince = "emptySince";
     // Where each player's current ticket is, so a new ticket replaces it in any pool.
     static constexpr const char* TicketOwners = "_gameTicketOwners";
 

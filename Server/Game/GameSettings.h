@@ -42,6 +42,9 @@ struct GameSettings {
     std::size_t MatchesPerPass = 100;
     // A ticket that already holds a match is deleted this long after it was matched.
     std::chrono::seconds MatchedTicketLifetime{600};
+    // A ticket pool with no ticket at all is removed once it has stayed so this long: every pool
+    // costs each matchmaking pass a query, and made-up versions once left 30,000 of them.
+    std::chrono::seconds PoolIdleAfter{60};
 
     // Time limits written into new matches, in seconds. Room matches take the provisional-vote
     // limit from the room's rule.

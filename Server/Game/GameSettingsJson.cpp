@@ -63,6 +63,7 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
              settings.MatchesPerPass = static_cast<std::size_t>(Integer(key, value, 1, 1'000'000));
          }},
         {"matchedTicketLifetimeSeconds", seconds(settings.MatchedTicketLifetime, 1)},
+        {"poolIdleAfterSeconds", seconds(settings.PoolIdleAfter, 1)},
         {"timeLimitInvestigation", limit(settings.TimeLimitInvestigation)},
         {"timeLimitCrime", limit(settings.TimeLimitCrime)},
         {"timeLimitProvisionalVote", limit(settings.TimeLimitProvisionalVote)},

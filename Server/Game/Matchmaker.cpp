@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -42,7 +43,7 @@ std::size_t Matchmaker::Run(std::chrono::milliseconds spread) {
             break;
         }
         try {
-            made += RunPool(poolId, budget, spread);
+            made += RunPool(pool, budget, spread);
         } catch (const std::exception& e) {
             spdlog::warn("Matchmaking in pool {} failed: {}", poolId, e.what());
         }
@@ -50,10 +51,15 @@ std::size_t Matchmaker::Run(std::chrono::milliseconds spread) {
     return made;
 }
 
-std::size_t Matchmaker::RunPool(const std::string& poolId, std::size_t& budget,
+std::size_t Matchmaker::RunPool(const Store::StoredDocument& pool, std::size_t& budget,
                                 std::chrono::milliseconds spread) {
+    const std::string poolId = pool.Data.value("poolId", "");
     const TimePoint now = _context.Now();
     const auto waiting = ReadWaiting(poolId, now);
+    if (waiting.empty()) {
+        RemoveIfIdle(pool, now);
+        return 0;
+    }
     const auto groups = GroupWaiting(waiting, now, budget);
     budget -= groups.size();
     std::vector<std::vector<WriteOp>> batches;
@@ -157,6 +163,42 @@ std::size_t Matchmaker::CommitMatches(const std::string& poolId,
         }
     });
     return made;
+}
+
+void Matchmaker::RemoveIfIdle(const Store::StoredDocument& pool, TimePoint now) const {
+    auto& store = _context.Store();
+    const std::string poolId = pool.Data.value("poolId", "");
+    const bool empty = store.RunQuery(Store::Query{GamePaths::Tickets(poolId), {}, {}, 1}).empty();
+    const bool marked = pool.Data.contains(GamePaths::PoolEmptySince);
+    const auto emptySince = GameTime::Parse(pool.Data.value(GamePaths::PoolEmptySince, Json()));
+    const Json unmarked{{"poolId", poolId}, {"season", IntField(pool.Data, "season")}};
+    std::optional<WriteOp> op;
+    if (!empty) {
+        // A ticket came in after the pool was marked, from a call that had read it unmarked.
+        if (marked) {
+            op = WriteOp{WriteOp::Kind::Set, pool.Path, unmarked, pool.Version};
+        }
+    } else if (!emptySince) {
+        Json mark = unmarked;
+        mark[GamePaths::PoolEmptySince] = GameTime::Format(now);
+        op = WriteOp{WriteOp::Kind::Set, pool.Path, std::move(mark), pool.Version};
+    } else if (now - *emptySince >= _context.Settings().PoolIdleAfter) {
+        // A ticket call that read the pool marked writes it in its own commit, so one of the two
+        // fails its precondition. Only a call that read the pool before it was marked and took
+        // longer than the whole idle time to commit could leave its ticket in a removed pool.
+        op = WriteOp{WriteOp::Kind::Delete, pool.Path, nullptr, pool.Version};
+    }
+    if (!op) {
+        return;
+    }
+    try {
+        store.Write(*op);
+    } catch (const StoreError& e) {
+        // A ticket wrote the pool meanwhile: the next pass looks again.
+        if (e.Code != StoreErrorCode::FailedPrecondition) {
+            throw;
+        }
+    }
 }
 
 void Matchmaker::ExpireMatchedTickets() {

@@ -2,7 +2,8 @@
 // The matchmaking loop's work: groups the waiting tickets of every pool into "Rank" matches and
 // writes each match complete, with its presence and chat documents, in the same commit that puts
 // the match id into its tickets. Every commit is conditional on the tickets as read, so a retry,
-// or another instance doing the same, never matches a ticket twice. Run by the loop thread.
+// or another instance doing the same, never matches a ticket twice. Pools left empty are removed.
+// Run by the loop thread.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -31,9 +32,10 @@ private:
     };
     using Group = std::vector<std::size_t>;  // indexes into the pool's waiting tickets
 
-    // Read, group, plan, commit. Groups beyond budget wait for the next pass; budget is lowered by
-    // the matches tried.
-    std::size_t RunPool(const std::string& poolId, std::size_t& budget, std::chrono::milliseconds spread);
+    // Read, group, plan, commit; or, with nobody waiting, remove the pool when it is idle. Groups
+    // beyond budget wait for the next pass; budget is lowered by the matches tried.
+    std::size_t RunPool(const Store::StoredDocument& pool, std::size_t& budget,
+                        std::chrono::milliseconds spread);
     // The pool's waiting tickets, oldest first.
     std::vector<Waiting> ReadWaiting(const std::string& poolId, TimePoint now) const;
     // Which of them make matches now: at most budget groups.
@@ -47,6 +49,11 @@ private:
     std::size_t CommitMatches(const std::string& poolId,
                               const std::vector<std::vector<Store::WriteOp>>& batches,
                               std::chrono::milliseconds spread) const;
+
+    // A pool with no ticket at all is marked the first time a pass sees it so, and removed once it
+    // has stayed so for the settings' idle time (its players may be queueing again). Every write is
+    // conditional on the pool as read.
+    void RemoveIfIdle(const Store::StoredDocument& pool, TimePoint now) const;
 
     const GameContext& _context;
 };

@@ -21,28 +21,35 @@ using Store::WriteOp;
 namespace {
 constexpr int MaxSeason = 9999;
 constexpr int MaxAttempts = 16;
+// major.minor[.build[.revision]]: major and minor name the pool; build numbers may be dates.
+constexpr std::size_t MaxPoolPartDigits = 4;
+constexpr std::size_t MaxBuildPartDigits = 9;
 }  // namespace
 
 std::string TicketService::PoolId(int season, const std::string& version) {
+    // The form the client sends its app version in, and nothing else: every other text served only
+    // to open pools of its own, each a query of every matchmaking pass.
     std::vector<std::string> parts{""};
     for (char c : version) {
         if (c == '.') {
             parts.emplace_back();
-        } else if (c >= '0' && c <= '9' && parts.back().size() < 9) {
+        } else if (c >= '0' && c <= '9') {
             parts.back() += c;
         } else {
-            throw ApiError(ErrorStatus::InvalidArgument, "\"version\" must be dotted numbers such as 1.4.2");
+            parts.clear();
+            break;
         }
     }
-    for (const auto& part : parts) {
-        if (part.empty()) {
-            throw ApiError(ErrorStatus::InvalidArgument, "\"version\" must be dotted numbers such as 1.4.2");
-        }
+    bool valid = parts.size() >= 2 && parts.size() <= 4;
+    for (std::size_t i = 0; valid && i < parts.size(); ++i) {
+        const std::size_t maxDigits = i < 2 ? MaxPoolPartDigits : MaxBuildPartDigits;
+        valid = !parts[i].empty() && parts[i].size() <= maxDigits && (parts[i] == "0" || parts[i][0] != '0');
     }
-    // Leading zeros do not make another version.
-    auto number = [](const std::string& digits) { return std::to_string(std::stoull(digits)); };
-    return fmt::format("rank-s{}-v{}-{}", season, number(parts[0]),
-                       parts.size() > 1 ? number(parts[1]) : "0");
+    if (!valid) {
+        throw ApiError(ErrorStatus::InvalidArgument,
+                       "\"version\" must be the app's version: 2 to 4 dotted numbers such as 1.4.2");
+    }
+    return fmt::format("rank-s{}-v{}-{}", season, parts[0], parts[1]);
 }
 
 Json TicketService::CreateTicket(const std::string& callerId, const Json& data) const {
@@ -95,11 +102,14 @@ Json TicketService::CreateTicket(const std::string& callerId, const Json& data) 
         // Conditional on the owner record, so two calls at once cannot leave two tickets behind.
         ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::TicketOwner(callerId),
                               Json{{"playerId", callerId}, {"poolId", poolId}}, owner.Version});
-        // The matchmaker finds pools here; written once, not by every ticket, since all tickets of
-        // a version would otherwise rewrite the same document.
-        if (!store.Get(GamePaths::Pool(poolId)).Exists) {
+        // The matchmaker finds pools here. Written by the first ticket, and by a ticket that finds
+        // the pool marked empty (which takes the mark off), not by every ticket, since all tickets
+        // of a version would otherwise rewrite the same document. Conditional, so a pool the
+        // matchmaker removes at this moment is written again on the next attempt.
+        const auto pool = store.Get(GamePaths::Pool(poolId));
+        if (!pool.Exists || pool.Data.contains(GamePaths::PoolEmptySince)) {
             ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::Pool(poolId),
-                                  Json{{"poolId", poolId}, {"season", season}}, std::nullopt});
+                                  Json{{"poolId", poolId}, {"season", season}}, pool.Version});
         }
         try {
             store.Commit(ops);

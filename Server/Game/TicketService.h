@@ -18,7 +18,8 @@ public:
     Json CreateTicket(const std::string& callerId, const Json& data) const;
 
     // "rank-s{season}-v{major}-{minor}"; throws ApiError(InvalidArgument) for a version that is
-    // not dotted numbers.
+    // not the client's: major.minor[.build[.revision]], plain decimal numbers without leading
+    // zeros, major and minor of at most four digits, the others of at most nine.
     static std::string PoolId(int season, const std::string& version);
 
 private:

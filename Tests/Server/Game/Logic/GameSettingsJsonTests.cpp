@@ -13,13 +13,14 @@ using Json = nlohmann::ordered_json;
 TEST(GameSettingsJson, OverridesOnlyTheGivenKeys) {
     const auto settings = GameSettingsFromJson(Json::parse(
         R"({"fivePlayersAfterSeconds":5,"fourPlayersAfterSeconds":10,"timeLimitFinalVote":60,"leader":"always",)"
-        R"("matchesPerPass":25,"maxOpenRoomsPerPlayer":5})"));
+        R"("matchesPerPass":25,"maxOpenRoomsPerPlayer":5,"poolIdleAfterSeconds":90})"));
     EXPECT_EQ(settings.FivePlayersAfter, std::chrono::seconds(5));
     EXPECT_EQ(settings.FourPlayersAfter, std::chrono::seconds(10));
     EXPECT_EQ(settings.TimeLimitFinalVote, 60);
     EXPECT_EQ(settings.Leader, GameSettings::LeaderMode::Always);
     EXPECT_EQ(settings.MatchesPerPass, 25U);
     EXPECT_EQ(settings.MaxOpenRoomsPerPlayer, 5U);
+    EXPECT_EQ(settings.PoolIdleAfter, std::chrono::seconds(90));
     const GameSettings defaults;
     EXPECT_EQ(settings.TimeLimitInvestigation, defaults.TimeLimitInvestigation);
     EXPECT_EQ(settings.UnstableAfter, defaults.UnstableAfter);
