@@ -1,53 +1,45 @@
-// whitmoor: the game client. Options: --gallery (the widget gallery), --headless (no window;
-// also WHITMOOR_HEADLESS=1), --frames N (stop after N frames), --screenshot FILE (write the last
-// frame as PNG), --width and --height (the window's or the headless surface's size).
-#include <spdlog/spdlog.h>
+// whitmoor: the game client.
+//   --solo 4|5|6 [--map M] [--seed N]   a solo match against computer players
+//   --replay [N]                        the N-th saved online match, newest first
+//   --server URL                        the backend (else a local whitmoor-server is started)
+//   --autoplay                          the AI plays the local seat too
+//   --gallery                           the widget gallery
+//   --headless (or WHITMOOR_HEADLESS=1), --frames N, --screenshot FILE, --width, --height
 #include <CLI/CLI.hpp>
 
-#include <cstdint>
-#include <exception>
-#include <optional>
-#include <string>
+#include <iostream>
 
-#include "Platform/Engine/App/Application.h"
-#include "Platform/Engine/Scene/SceneManager.h"
-#include "Scripts/Gallery/GalleryScene.h"
+#include "Apps/whitmoor/ClientRun.h"
 
 int main(int argc, char** argv) {
-    using namespace Whitmoor::Platform::Engine;
+    using Whitmoor::Apps::Client::ClientOptions;
     CLI::App cli{"Whitmoor"};
-    bool gallery = false;
-    bool headless = AppOptions::HeadlessFromEnvironment();
-    std::optional<std::uint64_t> frames;
-    std::string screenshot;
-    AppOptions options;
-    cli.add_flag("--gallery", gallery, "Show the widget gallery");
-    cli.add_flag("--headless", headless, "Run without a window (software rendering, no sound)");
-    cli.add_option("--frames", frames, "Stop after this many frames");
-    cli.add_option("--screenshot", screenshot, "Write the last frame to this PNG file");
-    cli.add_option("--width", options.width, "Window width")->check(CLI::Range(160, 8192));
-    cli.add_option("--height", options.height, "Window height")->check(CLI::Range(90, 8192));
+    ClientOptions options;
+    options.App.headless = Whitmoor::Platform::Engine::AppOptions::HeadlessFromEnvironment();
+    int replay = 1;
+    std::string dataFolder;
+    cli.add_flag("--gallery", options.Gallery, "Show the widget gallery");
+    auto* solo = cli.add_option("--solo", options.SoloPlayers, "Play a solo match with 4, 5 or 6 players")
+                     ->check(CLI::IsMember({4, 5, 6}));
+    cli.add_option("--map", options.Map, "The solo match's map (4A, 5A, 6A to 6F)")->needs(solo);
+    cli.add_option("--seed", options.Seed, "Seed of the solo match's draws")->needs(solo);
+    auto* replayOption = cli.add_option("--replay", replay, "Replay the N-th saved match, newest first")
+                             ->expected(0, 1)
+                             ->default_str("1")
+                             ->check(CLI::PositiveNumber)
+                             ->excludes(solo);
+    cli.add_option("--server", options.ServerUrl, "The server's address, http(s)://HOST:PORT");
+    cli.add_flag("--autoplay", options.Autoplay, "Let the AI play the local seat too");
+    cli.add_flag("--headless", options.App.headless, "Run without a window (software rendering, no sound)");
+    cli.add_option("--frames", options.Frames, "Stop after this many frames");
+    cli.add_option("--screenshot", options.Screenshot, "Write the last frame to this PNG file");
+    cli.add_option("--width", options.App.width, "Window width")->check(CLI::Range(160, 8192));
+    cli.add_option("--height", options.App.height, "Window height")->check(CLI::Range(90, 8192));
+    cli.add_option("--data", dataFolder, "The data folder (default: the user's data folder)");
     CLI11_PARSE(cli, argc, argv);
-
-    options.headless = headless;
-    if (headless && !frames) {
-        // Headless with no end would never stop.
-        frames = 1;
+    if (replayOption->count() > 0) {
+        options.Replay = replay;
     }
-    try {
-        Application app(options);
-        Whitmoor::Scripts::Gallery::GalleryScene::Register(app.Scenes());
-        if (!gallery) {
-            spdlog::info("The game's scenes are not part of this build yet; showing the gallery");
-        }
-        app.Scenes().LoadScene(std::string(Whitmoor::Scripts::Gallery::GalleryScene::Name));
-        app.Run(frames);
-        if (!screenshot.empty() && !app.SaveScreenshot(screenshot)) {
-            return 1;
-        }
-    } catch (const std::exception& error) {
-        spdlog::error("{}", error.what());
-        return 1;
-    }
-    return 0;
+    options.DataFolder = dataFolder;
+    return Whitmoor::Apps::Client::RunClient(options, std::cout, std::cerr);
 }

@@ -1,0 +1,65 @@
+#include "Apps/whitmoor/MatchLauncher.h"
+
+#include "Platform/Engine/App/Application.h"
+#include "Platform/Engine/Scene/SceneManager.h"
+#include "Platform/Localization/TermTable.h"
+#include "Platform/Rx/CompositeDisposable.h"
+#include "Platform/Rx/MainThreadScheduler.h"
+#include "Platform/Rx/MessageBroker.h"
+#include "Scripts/Match/Entities/MatchEntity.h"
+#include "Scripts/Match/Scene/MatchMessages.h"
+#include "Scripts/Match/Scene/MatchScene.h"
+#include "Scripts/Match/Scene/MatchSceneServices.h"
+
+namespace Whitmoor::Apps::Client {
+
+struct MatchLauncher::State {
+    Platform::Engine::Application* App = nullptr;
+    MatchLaunch Launch;
+    ResultHandler OnResult;
+    Platform::Rx::CompositeDisposable Subscriptions;
+};
+
+MatchLauncher::MatchLauncher(Platform::Engine::Application& app, MatchLaunch launch, ResultHandler onResult)
+    : _state(std::make_unique<State>()) {
+    _state->App = &app;
+    _state->Launch = std::move(launch);
+    _state->OnResult = std::move(onResult);
+
+    Scripts::Match::Scene::MatchSceneServices services;
+    services.MainThread = &app.Scheduler();
+    services.Broker = &Platform::Rx::MessageBroker::Default();
+    if (!_state->Launch.PlayerId.empty()) {
+        services.MyId = _state->Launch.PlayerId;
+        services.MyName = _state->Launch.PlayerName;
+    }
+    services.Localize = [](const std::string& key) {
+        return Platform::Localization::TermTable::Instance().Get(key);
+    };
+    services.ReplayFolder = _state->Launch.DataFolder;
+    services.Autoplay = _state->Launch.Autoplay;
+    Scripts::Match::Scene::MatchScene::Register(app.Scenes(), services);
+
+    // The result presentation has ended: what the result screens will take over.
+    auto* state = _state.get();
+    _state->Subscriptions.Add(services.Broker->Receive<Scripts::Match::Scene::MatchResultMessage>().Subscribe(
+        [state](const Scripts::Match::Scene::MatchResultMessage& message) {
+            if (state->OnResult) {
+                state->OnResult(message.MatchEntity);
+            }
+        }));
+}
+
+MatchLauncher::~MatchLauncher() {
+    _state->Subscriptions.Dispose();
+}
+
+void MatchLauncher::Start(const Scripts::Common::Controller::PrepareSoloMatchMessage& message) {
+    Platform::Rx::MessageBroker::Default().Publish(message);
+}
+
+void MatchLauncher::Start(const Scripts::Common::Controller::PrepareReplayMatchMessage& message) {
+    Platform::Rx::MessageBroker::Default().Publish(message);
+}
+
+}  // namespace Whitmoor::Apps::Client
