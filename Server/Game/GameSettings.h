@@ -32,8 +32,9 @@ struct GameSettings {
     // the second.
     std::chrono::seconds FivePlayersAfter{20};
     std::chrono::seconds FourPlayersAfter{40};
-    // Players group only with others whose rating (detective plus Jack rank points) lies within
-    // this window of the oldest waiting player's; the window widens the longer that player waits.
+    // Among more than six waiting players, those whose rating (detective plus Jack rank points)
+    // lies within this window of a player's group with that player first; the window widens the
+    // longer that player waits. A preference only: six waiting players always make a match.
     int RatingWindowBase = 200;
     int RatingWindowPerSecond = 20;
     // At most this many matches are made in one pass, the longest-waiting groups first: a surge of

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "Scripts/Match/Entities/MatchEntityJson.h"
@@ -19,6 +21,17 @@ protected:
         HeartbeatAll(players, matchId);
         Tick();
         return matchId;
+    }
+
+    // Rank points, half as a detective and half as Jack, in the player's season-0 rank record.
+    void SetRating(SimPlayer& player, int rating) {
+        Store().Write(Server::Store::WriteOp{
+            Server::Store::WriteOp::Kind::Set, "recordSeasons/0/recordTypes/Rank/records/" + player.Id(),
+            Json{{"detectiveRankPoint", rating / 2}, {"jackRankPoint", rating - rating / 2}}, std::nullopt});
+    }
+    std::string MatchIdOf(SimPlayer& player, const std::string& pool) {
+        const auto ticket = player.Data("matchTicketPools/" + pool + "/matchTickets/" + player.Id());
+        return ticket.is_object() ? ticket.value("matchId", "") : "";
     }
 
     // Detectives vote Jack; Jack's side votes the first detective.
@@ -110,6 +123,47 @@ TEST_P(RankMatchScenarios, APassMakesAtMostItsShareOfMatchesLongestWaitingFirst)
     Tick();
     const auto second = matched();
     EXPECT_EQ(std::count(second.begin(), second.end(), true), 12) << "the rest wait one pass only";
+}
+
+// The rating window orders who plays whom; it does not keep six waiting players apart.
+TEST_P(RankMatchScenarios, SixWaitingMakeAMatchAtOnceWhateverTheirRatings) {
+    for (const auto& ratings :
+         std::vector<std::vector<int>>{{1000, 0, 0, 0, 0, 0}, {0, 300, 300, 300, 300, 300}}) {
+        SCOPED_TRACE(ratings[0]);
+        auto players = NewPlayers(6);
+        std::vector<std::string> pools;
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            SetRating(*players[i], ratings[i]);
+            pools.push_back(players[i]->CreateTicket());
+        }
+        Tick();
+        const auto matchId = MatchIdOf(*players[0], pools[0]);
+        ASSERT_FALSE(matchId.empty()) << "grouped in the first pass";
+        EXPECT_EQ(players[0]->Match(matchId).NumPlayers, 6);
+        for (std::size_t i = 1; i < players.size(); ++i) {
+            EXPECT_EQ(MatchIdOf(*players[i], pools[i]), matchId) << "player " << i;
+        }
+    }
+}
+
+TEST_P(RankMatchScenarios, AmongMoreThanSixTheCloseRatingsPlayTogether) {
+    auto players = NewPlayers(12);
+    std::vector<std::string> pools;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        SetRating(*players[i], i % 2 == 0 ? 0 : 1000);
+        pools.push_back(players[i]->CreateTicket());
+    }
+    Tick();
+    std::map<std::string, std::set<int>> ratingsByMatch;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const auto matchId = MatchIdOf(*players[i], pools[i]);
+        ASSERT_FALSE(matchId.empty()) << "player " << i;
+        ratingsByMatch[matchId].insert(i % 2 == 0 ? 0 : 1000);
+    }
+    ASSERT_EQ(ratingsByMatch.size(), 2u);
+    for (const auto& [matchId, ratings] : ratingsByMatch) {
+        EXPECT_EQ(ratings.size(), 1u) << "match " << matchId << " mixes the two ratings";
+    }
 }
 
 TEST_P(RankMatchScenarios, AJackTicketMakesThatPlayerJack) {
