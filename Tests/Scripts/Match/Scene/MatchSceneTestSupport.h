@@ -51,7 +51,8 @@ class MatchSceneClient {
 public:
     static constexpr double FrameSeconds = 0.05;
 
-    explicit MatchSceneClient(std::filesystem::path replayFolder = {}, bool autoplay = false) {
+    explicit MatchSceneClient(std::filesystem::path replayFolder = {}, bool autoplay = false,
+                              std::string myId = "me") {
         Platform::Engine::AppOptions options;
         options.headless = true;
         options.width = 1280;
@@ -62,7 +63,7 @@ public:
         _app->SetDrawFrames(false);
         Scripts::Match::Scene::MatchSceneServices services;
         services.Broker = &_broker;
-        services.MyId = "me";
+        services.MyId = myId;
         services.MyName = "Me";
         services.Autoplay = autoplay;
         services.ReplayFolder = replayFolder.empty() ? _folder.Path() : replayFolder;
