@@ -94,7 +94,7 @@ void RegisterBootScene(Application& app) {
     app.Scenes().Register(BootSceneName, [&app](Platform::Engine::Scene& scene) {
         scene.AddRoot<Scripts::Common::UI::LoadingCanvas>();
         scene.AddRoot<Scripts::Common::UI::PopUpCanvas>();
-        scene.AddRoot<Scripts::Common::Controller::PrepareMatchController>(nullptr, &app.Scheduler());
+        scene.AddRoot<Scripts::Common::Controller::PrepareMatchController>(app.Scheduler());
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/Scene/SceneManager.h"
-#include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/MessageBroker.h"
 #include "Scripts/Common/Controller/IMatchEssentialDataReceiver.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
@@ -13,11 +12,11 @@
 
 namespace Whitmoor::Scripts::Common::Controller {
 
-PrepareMatchController::PrepareMatchController(Platform::Rx::MessageBroker* broker,
-                                               Platform::Rx::IScheduler* mainThread)
+PrepareMatchController::PrepareMatchController(Platform::Rx::IScheduler& mainThread,
+                                               Platform::Rx::MessageBroker* broker)
     : PersistentSingleton("PrepareMatchController"),
       _broker(broker != nullptr ? broker : &Platform::Rx::MessageBroker::Default()),
-      _mainThread(mainThread != nullptr ? mainThread : &Platform::Rx::MainThreadScheduler::Instance()) {}
+      _mainThread(&mainThread) {}
 
 void PrepareMatchController::Awake() {
     PersistentSingleton::Awake();

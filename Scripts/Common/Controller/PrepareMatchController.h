@@ -27,9 +27,10 @@ public:
     static constexpr const char* MatchControllerName = "MatchController";
     static constexpr const char* LoadingCaption = "Loading ...";
 
-    // The bus and the main-thread scheduler of the frame loop; the process-wide ones when null.
-    explicit PrepareMatchController(Platform::Rx::MessageBroker* broker = nullptr,
-                                    Platform::Rx::IScheduler* mainThread = nullptr);
+    // The frame loop's main-thread scheduler (the manual clock headless), and the bus (the
+    // process-wide one when null).
+    explicit PrepareMatchController(Platform::Rx::IScheduler& mainThread,
+                                    Platform::Rx::MessageBroker* broker = nullptr);
 
     void StartOnlineMatchScene(const PrepareOnlineMatchMessage& message);
     void StartSoloMatchScene(const PrepareSoloMatchMessage& message);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/MessageBroker.h"
 #include "Scripts/Common/Controller/IMatchEssentialDataReceiver.h"
 #include "Scripts/Common/Controller/PrepareMatchController.h"
@@ -80,7 +81,7 @@ protected:
         auto& app = _headless.App();
         app.Scenes().Register(PrepareMatchController::MatchSceneName,
                               [this](Scene& scene) { scene.AddRoot<FakeMatchController>(&_log); });
-        app.Scenes().Current()->AddRoot<PrepareMatchController>(&_broker, &app.Scheduler());
+        app.Scenes().Current()->AddRoot<PrepareMatchController>(app.Scheduler(), &_broker);
         _headless.Frames(1);
     }
 
