@@ -18,6 +18,12 @@ constexpr float GroundLevel = 1e-3f;
 // Sort keys of the things that are not mesh parts, after every part of every object.
 constexpr std::uint64_t GlowOrder = std::uint64_t{1} << 40;
 constexpr std::uint64_t FogOrder = std::uint64_t{2} << 40;
+// Sort layers: the ground, what stands on it, and the fog over it all. The mist lies over the
+// houses rather than between them: a puff sorted among them would need every still house in
+// front of it painted again each frame, which costs the software renderer more than the fog.
+constexpr int GroundLayer = 0;
+constexpr int StandingLayer = 1;
+constexpr int FogLayer = 2;
 
 Uint8 ToByte(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
@@ -348,7 +354,8 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
             }
             if (triangles.size() > first) {
                 const glm::vec3 center(model * glm::vec4(part.center, 1.0f));
-                items.push_back({highest <= GroundLevel ? 0 : 1, glm::distance(center, eye),
+                items.push_back({highest <= GroundLevel ? GroundLayer : StandingLayer,
+                                 glm::distance(center, eye),
                                  (static_cast<std::uint64_t>(index) << 20) | partIndex, first,
                                  triangles.size() - first, pick == Pick::Cached, -1, bounds});
             }
@@ -361,7 +368,7 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
     auto billboard = [&](glm::vec3 center, float size, SDL_Color color, const TextureWindow& picture,
-                         float depth, std::uint64_t order) {
+                         float depth, std::uint64_t order, int layer) {
         const glm::vec3 half = (camera.Right() + camera.Up()) * (size * 0.5f);
         const auto low = camera.WorldToViewport(center - half);
         const auto high = camera.WorldToViewport(center + half);
@@ -401,7 +408,8 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
         _billboards.push_back({picture.texture, source,
                                SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
                                color});
-        _items.push_back({1, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
+        _items.push_back(
+            {layer, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
     };
     const float darkness = scene.Darkness();
     const TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
@@ -414,7 +422,7 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
             for (const auto& halo : object->GetMesh()->glows) {
                 const glm::vec3 at = object->TransformPoint(halo.position);
                 billboard(at, halo.size, ToColor(halo.color, halo.alpha * darkness * object->Opacity()), glow,
-                          glm::distance(at, eye) - 0.05f, order++);
+                          glm::distance(at, eye) - 0.05f, order++, StandingLayer);
             }
         }
     }
@@ -429,7 +437,7 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
             const float alpha = settings.alpha * particle.Fade();
             if (alpha > 0.004f) {
                 billboard(particle.position, particle.size, ToColor(lit, alpha), fog,
-                          glm::distance(particle.position, eye), order);
+                          glm::distance(particle.position, eye), order, FogLayer);
             }
             ++order;
         }

@@ -7,7 +7,8 @@
 // What has not moved for a while (the sky, the tiles and their houses, tokens at rest) is drawn
 // once into a picture of its own while the camera, the light and those objects stay as they are;
 // each frame then copies that picture and draws over it only what moves (objects that changed
-// lately, the glows, the fog), repainting the still parts that stand in front of them. Any change
+// lately, the glows), repainting the still parts that stand in front of them, and lays the fog
+// over it all. Any change
 // of camera, light, objects or viewport drops the picture. Main thread only.
 
 #include <SDL2/SDL.h>
