@@ -66,6 +66,10 @@ struct GameSettings {
     // Open rooms (match not yet started) a player may have at once; making one more closes the
     // player's oldest, as the idle rule would. One player once held every room number.
     std::size_t MaxOpenRoomsPerPlayer = 3;
+    // Room joins a player may make per minute that find no open room (a burst of as many, then one
+    // every 60 / this seconds); past them every join is refused for a while, since room numbers
+    // tried one by one led into every stranger's room.
+    std::size_t RoomJoinMissesPerMinute = 10;
 
     // Longest emotion-chat list a player may write.
     std::size_t MaxEmotionMessages = 200;

@@ -77,6 +77,10 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
          [&](const std::string& key, const Json& value) {
              settings.MaxOpenRoomsPerPlayer = static_cast<std::size_t>(Integer(key, value, 1, 100));
          }},
+        {"roomJoinMissesPerMinute",
+         [&](const std::string& key, const Json& value) {
+             settings.RoomJoinMissesPerMinute = static_cast<std::size_t>(Integer(key, value, 1, 10'000));
+         }},
         {"maxEmotionMessages",
          [&](const std::string& key, const Json& value) {
              settings.MaxEmotionMessages = static_cast<std::size_t>(Integer(key, value, 1, 100'000));

@@ -11,9 +11,9 @@ namespace Whitmoor::Server::Game {
 // ratingWindowBase, ratingWindowPerSecond, matchesPerPass, matchedTicketLifetimeSeconds,
 // poolIdleAfterSeconds, timeLimitInvestigation, timeLimitCrime, timeLimitProvisionalVote,
 // timeLimitFinalVote, unstableAfterSeconds, disconnectedAfterSeconds, finalVoteGraceSeconds,
-// abandonedAfterSeconds, roomIdleAfterSeconds, maxOpenRoomsPerPlayer, maxEmotionMessages,
-// rankingSize, leader ("auto" or "always"). Throws std::runtime_error naming the key for an unknown
-// key, a wrong type or a value out of range.
+// abandonedAfterSeconds, roomIdleAfterSeconds, maxOpenRoomsPerPlayer, roomJoinMissesPerMinute,
+// maxEmotionMessages, rankingSize, leader ("auto" or "always"). Throws std::runtime_error naming
+// the key for an unknown key, a wrong type or a value out of range.
 GameSettings GameSettingsFromJson(const nlohmann::ordered_json& game, GameSettings settings = {});
 
 }  // namespace Whitmoor::Server::Game

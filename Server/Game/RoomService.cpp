@@ -173,27 +173,34 @@ Json RoomService::Join(const std::string& callerId, const Json& data) const {
     }
     const std::string roomId = data["roomId"].get<std::string>();
     const int season = FunctionInput(data).Int("season", 0, MaxSeason);
-    const Json none = Json::object();
+    if (!_joinMisses.HasLeft(callerId, _context.Now())) {
+        throw ApiError(ErrorStatus::ResourceExhausted,
+                       "Too many room numbers that lead to no room; try again in a minute");
+    }
+    auto miss = [&] {
+        _joinMisses.Spend(callerId, _context.Now());
+        return Json::object();
+    };
     if (!IsRoomId(roomId)) {
-        return none;
+        return miss();
     }
     auto& store = _context.Store();
     for (int attempt = 0; attempt < JoinAttempts; ++attempt) {
         const auto room = store.Get(GamePaths::Room(roomId));
         if (!room.Exists || room.Data.value("season", -1) != season) {
-            return none;
+            return miss();
         }
         const std::string matchId = room.Data.value("matchId", "");
         const auto stored = store.Get(GamePaths::Match(matchId));
         if (!stored.Exists) {
-            return none;
+            return miss();
         }
         auto match = MatchFromDocument(stored.Data);
         if (match.Players.contains(callerId)) {
             return Json{{"matchId", matchId}};
         }
         if (match.IsInvalid || match.IsEnded || static_cast<int>(match.Players.size()) >= match.NumPlayers) {
-            return none;
+            return miss();
         }
         const auto profile = _profiles.Ensure(callerId);
         const std::string now = _context.NowText();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Server/Game/GameContext.h"
+#include "Server/Game/MissBudget.h"
 #include "Server/Game/PlayerProfiles.h"
 
 namespace Whitmoor::Server::Game {
@@ -16,11 +17,13 @@ namespace Whitmoor::Server::Game {
 class RoomService {
 public:
     RoomService(const GameContext& context, const PlayerProfiles& profiles)
-        : _context(context), _profiles(profiles) {}
+        : _context(context), _profiles(profiles), _joinMisses(context.Settings().RoomJoinMissesPerMinute) {}
 
     // {numPlayers, mapType, timeLimitProvisionalVote, season} -> {"roomId":..,"matchId":..}.
     Json Create(const std::string& callerId, const Json& data) const;
     // {roomId, season} -> {"matchId":..}, or {} for an unknown, full, closed or started room.
+    // Such misses are counted per player: past the settings' budget every join is refused with
+    // RESOURCE_EXHAUSTED until the budget refills, so room numbers cannot be tried one by one.
     Json Join(const std::string& callerId, const Json& data) const;
     // The expiry loop's work: closes rooms whose match started or ended, and idle rooms.
     void ExpireRooms() const;
@@ -38,6 +41,7 @@ private:
 
     const GameContext& _context;
     const PlayerProfiles& _profiles;
+    mutable MissBudget _joinMisses;
 };
 
 }  // namespace Whitmoor::Server::Game

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <atomic>
 #include <thread>
 
@@ -110,6 +112,48 @@ TEST_P(HostileRoomScenarios, CreationsAtOnceKeepTheLimit) {
     EXPECT_EQ(answered, 20) << "each creation is answered";
     EXPECT_EQ(OpenRoomsOf(user.UserId), 3u);
     EXPECT_EQ(LiveMatches(), 3u);
+}
+
+// Room numbers are five digits: a player who tries number after number finds every open room and
+// takes a seat in strangers' private matches.
+TEST_P(HostileRoomScenarios, GuessingRoomNumbersStopsAfterAFewMisses) {
+    auto players = NewPlayers(5);
+    auto& hostile = *players[0];
+    std::vector<Json> rooms;
+    for (int i = 1; i <= 3; ++i) {
+        rooms.push_back(players[i]->Result("v2RoomCreate", Rule()));
+    }
+    auto wrong = [&](int k) {
+        const int number = 10000 + (std::stoi(rooms[0]["roomId"].get<std::string>()) - 10000 + 1 + k) % 90000;
+        for (const auto& room : rooms) {
+            if (room["roomId"] == fmt::format("{:05}", number)) {
+                return fmt::format("{:05}", number == 99999 ? 10000 : number + 1);
+            }
+        }
+        return fmt::format("{:05}", number);
+    };
+    int refused = 0;
+    int joined = 0;
+    for (int k = 0; k < 30; ++k) {
+        const auto response = hostile.Call("v1RoomJoin", JoinData(wrong(k)));
+        refused += response.ErrorStatus() == "RESOURCE_EXHAUSTED" ? 1 : 0;
+    }
+    for (const auto& room : rooms) {
+        const auto response = hostile.Call("v1RoomJoin", JoinData(room["roomId"]));
+        joined += response.Status == 200 && response.Body["result"].contains("matchId") ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 20) << "ten misses a minute, then RESOURCE_EXHAUSTED";
+    EXPECT_EQ(joined, 0) << "nothing is found while the misses are spent";
+
+    auto& friendly = *players[4];
+    EXPECT_EQ(friendly.Result("v1RoomJoin", JoinData(wrong(40))), Json::object()) << "one mistyped number";
+    EXPECT_EQ(friendly.Result("v1RoomJoin", JoinData(rooms[0]["roomId"]))["matchId"], rooms[0]["matchId"])
+        << "another player's misses are their own";
+
+    Advance(6);
+    EXPECT_EQ(hostile.Call("v1RoomJoin", JoinData(wrong(50))).Status, 200)
+        << "a miss is back after six seconds";
+    EXPECT_EQ(hostile.Call("v1RoomJoin", JoinData(wrong(51))).ErrorStatus(), "RESOURCE_EXHAUSTED");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HostileRoomScenarios, ::testing::ValuesIn(StoreKinds()), StoreKindName);
