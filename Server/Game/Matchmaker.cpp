@@ -63,6 +63,7 @@ std::size_t Matchmaker::RunPool(const Store::StoredDocument& pool, std::size_t& 
     const auto groups = GroupWaiting(waiting, now, budget);
     budget -= groups.size();
     std::vector<std::vector<WriteOp>> batches;
+    batches.reserve(groups.size());
     for (const auto& group : groups) {
         batches.push_back(PlanMatch(waiting, group, now));
     }
@@ -89,6 +90,7 @@ std::vector<Matchmaker::Group> Matchmaker::GroupWaiting(const std::vector<Waitin
                                                         std::size_t budget) const {
     const auto& settings = _context.Settings();
     std::vector<MatchGrouping::Candidate> candidates;
+    candidates.reserve(waiting.size());
     for (const auto& entry : waiting) {
         candidates.push_back(MatchGrouping::Candidate{entry.Rating, now - entry.CreatedAt});
     }
