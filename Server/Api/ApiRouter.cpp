@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 #include "Server/Core/ApiError.h"
 #include "Server/Core/DocumentData.h"
 #include "Server/Core/Hashing.h"
@@ -18,6 +22,9 @@ using Core::JsonInput;
 using Core::ResourcePath;
 
 namespace {
+
+// Bodies up to this size are not held to the parse budget.
+constexpr std::size_t SmallBodyBytes = 64 * 1024;
 
 HttpResponse JsonResponse(const Json& body, int status = 200) {
     HttpResponse response;
@@ -164,7 +171,25 @@ Store::Query ParseQuery(const Json& body) {
 
 }  // namespace
 
-ApiRouter::ApiRouter(ApiServices services) : _services(std::move(services)) {}
+ApiRouter::ApiRouter(ApiServices services)
+    : _services(std::move(services)),
+      _signIns(_services.Limits.SignInBurst, _services.Limits.SignInPerMinute / 60.0),
+      _bodies(_services.Limits.ParseBudgetBytes) {}
+
+HttpResponse ApiRouter::SignIn(const HttpRequest& request) {
+    if (!request.Loopback || _services.Limits.SignInLimitsLoopback) {
+        auto wait = _signIns.Take(request.ClientAddress);
+        if (wait > std::chrono::steady_clock::duration::zero()) {
+            auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+            auto answer =
+                Error(ErrorStatus::ResourceExhausted, "Too many sign-ins from this address; try again later");
+            answer.Headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, seconds)));
+            return answer;
+        }
+    }
+    auto user = _services.Auth.SignInAnonymously();
+    return JsonResponse(Json{{"userId", user.UserId}, {"token", user.Token}});
+}
 
 HttpResponse ApiRouter::Error(ErrorStatus status, const std::string& message) {
     return JsonResponse(
@@ -201,6 +226,18 @@ HttpResponse ApiRouter::Handle(const HttpRequest& request) {
     if (auto q = path.find('?'); q != std::string::npos) {
         query = path.substr(q + 1);
         path.resize(q);
+    }
+    // A parsed body takes many times its size: the large bodies handled at once are held to a
+    // budget. Small ones are not, so they never queue behind large ones; the workers bound them.
+    std::optional<Core::ByteBudget::Share> share;
+    if (request.Body.size() > SmallBodyBytes) {
+        share.emplace(_bodies, request.Body.size(),
+                      std::chrono::milliseconds(_services.Limits.ParseWaitMillis));
+        if (!share->Held()) {
+            auto answer = Error(ErrorStatus::Unavailable, "The server is busy; try again");
+            answer.Headers.emplace_back("Retry-After", "1");
+            return answer;
+        }
     }
     try {
         if (request.Method == "HEAD") {
@@ -252,8 +289,7 @@ HttpResponse ApiRouter::Route(const HttpRequest& request, const std::string& pat
         return response;
     }
     if (path == "/v1/auth/anonymous" && method == "POST") {
-        auto user = _services.Auth.SignInAnonymously();
-        return JsonResponse(Json{{"userId", user.UserId}, {"token", user.Token}});
+        return SignIn(request);
     }
     if (StartsWith(path, "/v1/admin/")) {
         return AdminEndpoint(request, path.substr(std::string("/v1/admin/").size()), query);

@@ -10,11 +10,14 @@
 #include "Server/Api/DocumentService.h"
 #include "Server/Api/HttpExchange.h"
 #include "Server/Core/AuthService.h"
+#include "Server/Core/ByteBudget.h"
 #include "Server/Core/CrashReports.h"
 #include "Server/Core/ErrorStatus.h"
 #include "Server/Core/FunctionRegistry.h"
 #include "Server/Core/PushMessaging.h"
+#include "Server/Core/RateLimiter.h"
 #include "Server/Core/RemoteParameters.h"
+#include "Server/Core/ServerLimits.h"
 #include "Server/Core/StorageFolder.h"
 
 namespace Whitmoor::Server::Api {
@@ -30,6 +33,7 @@ struct ApiServices {
     Core::PushMessaging& Messaging;
     Admin::AdminCommands& Admin;
     std::string AdminKey;  // empty: the admin endpoints do not exist
+    Core::ServerLimits Limits{};
 };
 
 class ApiRouter {
@@ -48,7 +52,12 @@ private:
     HttpResponse Documents(const HttpRequest& request, const std::string& callerId, const std::string& rest);
     HttpResponse Query(const std::string& callerId, const Json& body);
     HttpResponse AdminEndpoint(const HttpRequest& request, const std::string& rest, const std::string& query);
+    HttpResponse SignIn(const HttpRequest& request);
     ApiServices _services;
+    // Anonymous sign-ins by client address.
+    Core::RateLimiter _signIns;
+    // Request bodies being parsed and handled at once.
+    Core::ByteBudget _bodies;
 };
 
 }  // namespace Whitmoor::Server::Api

@@ -1,7 +1,10 @@
 #include "Server/Api/DocumentService.h"
 
+#include <fmt/format.h>
+
 #include "Server/Core/ApiError.h"
 #include "Server/Core/DocumentData.h"
+#include "Server/Core/ReservedCollections.h"
 #include "Server/Core/SecureRandom.h"
 #include "Server/Store/ServerTimestamp.h"
 
@@ -17,8 +20,20 @@ namespace {
 constexpr int MaxAttempts = 32;
 }  // namespace
 
-DocumentService::DocumentService(Store::IDocumentStore& store, const Access::AccessPolicy& policy)
-    : _store(store), _policy(policy) {}
+DocumentService::DocumentService(Store::IDocumentStore& store, const Access::AccessPolicy& policy,
+                                 const Core::ServerLimits& limits)
+    : _store(store), _policy(policy) {
+    _quotas["devices"] = Quota{limits.DevicesPerPlayer, limits.DeviceBytes};
+    _quotas["endedMatches"] = Quota{limits.EndedMatchesPerPlayer, limits.EndedMatchBytes};
+}
+
+const DocumentService::Quota* DocumentService::QuotaOf(const Core::ResourcePath& path) const {
+    if (path.Segments().size() != 2) {
+        return nullptr;
+    }
+    auto it = _quotas.find(path.Segments().front());
+    return it == _quotas.end() ? nullptr : &it->second;
+}
 
 void DocumentService::RequireOpen(const Core::ResourcePath& path) const {
     if (!_policy.IsOpen(path)) {
@@ -80,6 +95,39 @@ void Advance(Store::StoredDocument& state, WriteOp::Kind kind, const Json& data)
 
 }  // namespace
 
+Store::WriteResult DocumentService::CreateWithinQuota(const PendingWrite& write, Json data,
+                                                      const Quota& quota, std::int64_t version) {
+    const std::string& path = write.Path.Text();
+    const std::string collection = write.Path.Segments().front();
+    const std::string quotaPath = std::string(Core::ReservedCollections::Quotas) + "/" + write.CallerId;
+    auto record = _store.Get(quotaPath);
+    Json list = record.Exists && record.Data.contains(collection) && record.Data[collection].is_array()
+                    ? record.Data[collection]
+                    : Json::array();
+    if (list.size() >= static_cast<std::size_t>(quota.Documents)) {
+        // Documents the server has since deleted no longer count.
+        Json kept = Json::array();
+        for (const auto& id : list) {
+            if (id.is_string() && _store.Get(collection + "/" + id.get<std::string>()).Exists) {
+                kept.push_back(id);
+            }
+        }
+        list = std::move(kept);
+        if (list.size() >= static_cast<std::size_t>(quota.Documents)) {
+            throw ApiError(
+                ErrorStatus::ResourceExhausted,
+                fmt::format("A player keeps at most {} documents in \"{}\"", quota.Documents, collection));
+        }
+    }
+    list.push_back(write.Path.Id());
+    Json quotaData = record.Exists && record.Data.is_object() ? record.Data : Json::object();
+    quotaData[collection] = std::move(list);
+    auto results =
+        _store.Commit({OpFor(write.Kind, path, std::move(data), version),
+                       WriteOp{WriteOp::Kind::Set, quotaPath, std::move(quotaData), record.Version}});
+    return results.front();
+}
+
 Json DocumentService::Decide(const PendingWrite& write, const Store::StoredDocument& state) const {
     static const Json none;
     Json newData;
@@ -100,6 +148,13 @@ Json DocumentService::Decide(const PendingWrite& write, const Store::StoredDocum
         newData = write.Payload;
     }
     const Json& updates = write.Kind == WriteOp::Kind::Update ? write.Payload : none;
+    if (const auto* quota = QuotaOf(write.Path); quota != nullptr && write.Kind != WriteOp::Kind::Delete) {
+        if (newData.dump().size() > quota->Bytes) {
+            throw ApiError(ErrorStatus::PayloadTooLarge,
+                           fmt::format("A document in \"{}\" is at most {} bytes",
+                                       write.Path.Segments().front(), quota->Bytes));
+        }
+    }
     auto decision = _policy.CanWrite(
         Access::WriteRequest{write.CallerId, write.Path, write.Kind, state, updates, newData});
     if (!decision) {
@@ -114,6 +169,10 @@ Store::WriteResult DocumentService::WriteAlone(const PendingWrite& write) {
         auto current = _store.Get(path);
         auto data = Decide(write, current);
         try {
+            const auto* quota = QuotaOf(write.Path);
+            if (quota != nullptr && !current.Exists && write.Kind != WriteOp::Kind::Delete) {
+                return CreateWithinQuota(write, std::move(data), *quota, current.Version);
+            }
             return _store.Write(OpFor(write.Kind, path, std::move(data), current.Version));
         } catch (const StoreError& e) {
             // FailedPrecondition: the document changed since the check; check again.
@@ -126,11 +185,14 @@ Store::WriteResult DocumentService::WriteAlone(const PendingWrite& write) {
 }
 
 void DocumentService::WriteTogether(const std::vector<PendingWrite*>& turn) {
-    if (turn.size() == 1) {
-        try {
-            turn.front()->Result = WriteAlone(*turn.front());
-        } catch (...) {
-            turn.front()->Error = std::current_exception();
+    // Writes under a quota commit with their caller's list: each on its own.
+    if (turn.size() == 1 || QuotaOf(turn.front()->Path) != nullptr) {
+        for (auto* write : turn) {
+            try {
+                write->Result = WriteAlone(*write);
+            } catch (...) {
+                write->Error = std::current_exception();
+            }
         }
         return;
     }

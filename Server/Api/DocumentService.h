@@ -6,6 +6,9 @@
 // together: one of their callers checks each against the document as the ones before it leave
 // it and commits them in one batch, one version each in arrival order. So the players of a match
 // writing it at once (joining, voting) do not race one another round after round.
+// In collections with a per-player quota (devices, endedMatches: ServerLimits), a document is at
+// most so many bytes and a player creates at most so many; the list of what each player created
+// is kept in "_quotas"/{player} and committed with the write.
 // Thread-safe; calls block until the store answers (run them on worker threads).
 #include <condition_variable>
 #include <deque>
@@ -17,6 +20,7 @@
 
 #include "Server/Access/AccessPolicy.h"
 #include "Server/Core/ResourcePath.h"
+#include "Server/Core/ServerLimits.h"
 #include "Server/Store/IDocumentStore.h"
 
 namespace Whitmoor::Server::Api {
@@ -25,7 +29,8 @@ using Json = Store::Json;
 
 class DocumentService {
 public:
-    DocumentService(Store::IDocumentStore& store, const Access::AccessPolicy& policy);
+    DocumentService(Store::IDocumentStore& store, const Access::AccessPolicy& policy,
+                    const Core::ServerLimits& limits = {});
 
     // Every member throws Core::ApiError (PermissionDenied, NotFound, InvalidArgument, ...).
     Store::StoredDocument Get(const std::string& callerId, const Core::ResourcePath& path);
@@ -73,9 +78,20 @@ private:
     // state. Throws the refusal.
     Json Decide(const PendingWrite& write, const Store::StoredDocument& state) const;
     void RequireOpen(const Core::ResourcePath& path) const;
+    struct Quota {
+        int Documents = 0;
+        std::size_t Bytes = 0;
+    };
+    // The quota of the path's collection, or null.
+    const Quota* QuotaOf(const Core::ResourcePath& path) const;
+    // A write that creates a document in a collection with a quota: the write and the caller's
+    // updated list in one commit, or ResourceExhausted.
+    Store::WriteResult CreateWithinQuota(const PendingWrite& write, Json data, const Quota& quota,
+                                         std::int64_t version);
 
     Store::IDocumentStore& _store;
     const Access::AccessPolicy& _policy;
+    std::unordered_map<std::string, Quota> _quotas;
     // The writes waiting for each document that has one under way; no entry when none is.
     std::mutex _waitingMutex;
     std::unordered_map<std::string, std::deque<PendingWrite*>> _waiting;

@@ -13,6 +13,8 @@ struct HttpRequest {
     std::string Authorization;  // the Authorization header, or empty
     std::string AdminKey;       // the X-Whitmoor-Admin-Key header, or empty
     std::string Body;
+    std::string ClientAddress;  // the peer's IP address, or empty when unknown
+    bool Loopback = false;      // the peer is on this host
 };
 
 struct HttpResponse {

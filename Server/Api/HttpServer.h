@@ -1,13 +1,17 @@
 #pragma once
 // The network front: a TCP listener on Boost.Beast, HTTP/1.1 sessions that hand each request to
-// the ApiRouter on a worker thread, and WebSocket sessions for /v1/listen. TLS when a
-// certificate and key are given. Owns its I/O threads and worker threads; any thread may call
-// its members.
+// the ApiRouter on a worker thread (health on the I/O thread, admin on threads of its own), and
+// WebSocket sessions for /v1/listen. TLS when a certificate and key are given. Owns its I/O
+// threads and worker threads; any thread may call its members. The listener lives here; the
+// sessions and their shared state in HttpSession, WebSocketSession and NetworkState.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "Server/Core/ServerDefaults.h"
+#include "Server/Core/ServerLimits.h"
 
 namespace Whitmoor::Server::Api {
 
@@ -16,13 +20,14 @@ class DocumentService;
 class ListenHub;
 
 struct HttpServerOptions {
-    std::string Bind = "127.0.0.1";
-    std::uint16_t Port = 8787;  // 0: an ephemeral port
-    int IoThreads = 4;
-    int WorkerThreads = 256;
-    std::size_t ListenBufferBytes = 8 * 1024 * 1024;
+    std::string Bind = Core::ServerDefaults::Bind;
+    std::uint16_t Port = Core::ServerDefaults::Port;  // 0: an ephemeral port
+    int IoThreads = Core::ServerDefaults::IoThreads;
+    int WorkerThreads = Core::ServerDefaults::WorkerThreads;
+    std::size_t ListenBufferBytes = Core::ServerDefaults::ListenBufferBytes;
     std::filesystem::path TlsCertificate;
     std::filesystem::path TlsPrivateKey;
+    Core::ServerLimits Limits;
 };
 
 class HttpServer {
@@ -34,6 +39,9 @@ public:
     void Start();
     std::uint16_t Port() const;
     bool Tls() const;
+    // Client sockets open now, and listener data queued on them (for load reports and tests).
+    int OpenSockets() const;
+    std::size_t QueuedListenBytes() const;
     // Blocks until SIGINT or SIGTERM arrives or RequestStop is called.
     void WaitForStopRequest();
     void RequestStop();

@@ -48,6 +48,27 @@ void ListenHub::RemoveUser(const std::string& userId, const ListenConnection* co
     }
 }
 
+bool ListenHub::ReserveSocket(const std::string& userId, int max) {
+    std::lock_guard lock(_mutex);
+    int& sockets = _socketsByUser[userId];
+    if (sockets >= max) {
+        if (sockets == 0) {
+            _socketsByUser.erase(userId);
+        }
+        return false;
+    }
+    ++sockets;
+    return true;
+}
+
+void ListenHub::ReleaseSocket(const std::string& userId) {
+    std::lock_guard lock(_mutex);
+    auto it = _socketsByUser.find(userId);
+    if (it != _socketsByUser.end() && --it->second <= 0) {
+        _socketsByUser.erase(it);
+    }
+}
+
 std::size_t ListenHub::Connections() {
     std::lock_guard lock(_mutex);
     std::size_t count = 0;

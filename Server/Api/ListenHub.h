@@ -26,6 +26,10 @@ public:
     void AddUser(const std::string& userId, const std::shared_ptr<ListenConnection>& connection);
     void RemoveUser(const std::string& userId, const ListenConnection* connection);
 
+    // A place for one more listen socket of the player; false when they hold max already. Each
+    // place taken is given back with ReleaseSocket.
+    bool ReserveSocket(const std::string& userId, int max);
+    void ReleaseSocket(const std::string& userId);
     // Listen connections attached now (one per open WebSocket).
     std::size_t Connections();
 
@@ -39,6 +43,7 @@ private:
     std::mutex _mutex;
     std::unordered_map<std::string, Members> _byPath;
     std::unordered_map<std::string, Members> _byUser;
+    std::unordered_map<std::string, int> _socketsByUser;
     std::atomic<std::uint64_t> _slowReaderDrops{0};
     // Last, so it is dropped first: no callback runs on a half-destroyed hub.
     std::unique_ptr<Store::IChangeSubscription> _subscription;

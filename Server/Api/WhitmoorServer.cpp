@@ -3,6 +3,12 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "Server/Access/DefaultAccessRules.h"
 #include "Server/Admin/AdminCommands.h"
 #include "Server/Api/ApiRouter.h"
@@ -20,19 +26,21 @@ namespace Whitmoor::Server::Api {
 struct WhitmoorServer::Parts {
     Parts(Core::ServerConfig config, std::unique_ptr<Store::IDocumentStore> store)
         : Config(std::move(config)),
-          StoreHandle(store ? std::move(store) : Store::OpenDocumentStore(Config.StoreUrl)),
+          StoreHandle(store ? std::move(store)
+                            : Store::OpenDocumentStore(Config.StoreUrl, Config.Limits.HistoryBytes)),
           Auth(*StoreHandle),
           Parameters(*StoreHandle, Config.Parameters),
           Storage(Config.StorageFolder, Config.ProjectId),
           CrashReports(*StoreHandle),
-          Messaging(*StoreHandle, Config.ProjectId),
+          Messaging(*StoreHandle, Config.ProjectId, Config.Limits.MessagingTokensPerPlayer),
           Admin(*StoreHandle, Parameters, Messaging, CrashReports, Storage),
-          Documents(*StoreHandle, Policy),
+          Documents(*StoreHandle, Policy, Config.Limits),
           Router(ApiServices{*StoreHandle, Auth, Documents, Functions, Parameters, Storage, CrashReports,
-                             Messaging, Admin, Config.AdminKey}),
+                             Messaging, Admin, Config.AdminKey, Config.Limits}),
           Hub(*StoreHandle),
           Http(HttpServerOptions{Config.Bind, Config.Port, Config.IoThreads, Config.WorkerThreads,
-                                 Config.ListenBufferBytes, Config.TlsCertificate, Config.TlsPrivateKey},
+                                 Config.ListenBufferBytes, Config.TlsCertificate, Config.TlsPrivateKey,
+                                 Config.Limits},
                Router, Hub, Documents) {
         Access::DefaultAccessRules::AddTo(Policy);
     }
@@ -51,6 +59,28 @@ struct WhitmoorServer::Parts {
     ApiRouter Router;
     ListenHub Hub;
     HttpServer Http;
+
+    // Expired push messages go, once a minute (more often when they are kept for less).
+    void SweepLoop() {
+        const std::chrono::seconds retention(Config.Limits.MessageRetentionSeconds);
+        const auto interval = std::min<std::chrono::seconds>(std::chrono::seconds(60), retention);
+        std::unique_lock lock(SweepMutex);
+        while (!SweepStop.wait_for(lock, interval, [this] { return SweepStopping; })) {
+            lock.unlock();
+            try {
+                if (auto deleted = Messaging.DeleteExpired(retention); deleted > 0) {
+                    spdlog::info("Deleted {} expired push messages", deleted);
+                }
+            } catch (const std::exception& e) {
+                spdlog::warn("Expired push messages not deleted: {}", e.what());
+            }
+            lock.lock();
+        }
+    }
+    std::mutex SweepMutex;
+    std::condition_variable SweepStop;
+    bool SweepStopping = false;
+    std::thread Sweeper;
 };
 
 WhitmoorServer::WhitmoorServer(Core::ServerConfig config, std::unique_ptr<Store::IDocumentStore> store)
@@ -75,12 +105,18 @@ Core::PushMessaging& WhitmoorServer::Messaging() {
 ListenHub& WhitmoorServer::Hub() {
     return _parts->Hub;
 }
+HttpServer& WhitmoorServer::Network() {
+    return _parts->Http;
+}
 const Core::ServerConfig& WhitmoorServer::Config() const {
     return _parts->Config;
 }
 
 std::uint16_t WhitmoorServer::Start() {
     _parts->Http.Start();
+    if (!_parts->Sweeper.joinable()) {
+        _parts->Sweeper = std::thread([parts = _parts.get()] { parts->SweepLoop(); });
+    }
     spdlog::info("Serving on {} with store {}{}", LocalUrl(), _parts->Config.StoreUrlForLog(),
                  _parts->Config.AdminKey.empty() ? "" : "; admin endpoints enabled");
     return _parts->Http.Port();
@@ -102,6 +138,14 @@ void WhitmoorServer::RequestStop() {
 
 void WhitmoorServer::Stop() {
     _parts->Http.Stop();
+    {
+        std::lock_guard lock(_parts->SweepMutex);
+        _parts->SweepStopping = true;
+    }
+    _parts->SweepStop.notify_all();
+    if (_parts->Sweeper.joinable()) {
+        _parts->Sweeper.join();
+    }
 }
 
 }  // namespace Whitmoor::Server::Api

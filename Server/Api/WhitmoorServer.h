@@ -13,6 +13,7 @@
 
 namespace Whitmoor::Server::Api {
 
+class HttpServer;
 class ListenHub;
 
 class WhitmoorServer {
@@ -28,6 +29,7 @@ public:
     Store::IDocumentStore& Store();
     Core::PushMessaging& Messaging();
     ListenHub& Hub();
+    HttpServer& Network();
     const Core::ServerConfig& Config() const;
 
     // Binds and serves; returns the port (the ephemeral one when the config asks for port 0).

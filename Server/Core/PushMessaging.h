@@ -2,6 +2,8 @@
 // Push messages: registration tokens for devices, and messages for a player, which every server
 // instance delivers to that player's listen sockets as {"op":"message",...}. A message is a
 // document in "_messages", so it travels on the store's change feed like any other write.
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,10 +16,14 @@ using Json = nlohmann::ordered_json;
 
 class PushMessaging {
 public:
-    PushMessaging(Store::IDocumentStore& store, std::string sender);
+    // maxTokensPerUser: a user's newest registration tokens kept; one more drops the oldest.
+    PushMessaging(Store::IDocumentStore& store, std::string sender, int maxTokensPerUser = 10);
 
     // A new registration token for the user.
     std::string IssueToken(const std::string& userId);
+    // Deletes message records sent before now - retention; returns how many. Several instances
+    // may sweep at once: a delete of what is gone already is no harm.
+    std::size_t DeleteExpired(std::chrono::seconds retention);
     // message: {"title": TEXT, "body": TEXT, optional "data": {...}}. Returns the message id.
     // Throws ApiError(InvalidArgument) for another shape.
     std::string Push(const std::string& playerId, const Json& message);
@@ -31,6 +37,7 @@ public:
 private:
     Store::IDocumentStore& _store;
     std::string _sender;
+    int _maxTokensPerUser;
 };
 
 }  // namespace Whitmoor::Server::Core

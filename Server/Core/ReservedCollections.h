@@ -11,6 +11,8 @@ struct ReservedCollections {
     static constexpr const char* CrashReportCounter = "_crashReportCounter";
     static constexpr const char* Messages = "_messages";
     static constexpr const char* MessagingTokens = "_messagingTokens";
+    // One per player: the documents they created in collections with a quota, by collection.
+    static constexpr const char* Quotas = "_quotas";
 };
 
 }  // namespace Whitmoor::Server::Core

@@ -35,6 +35,62 @@ std::string ReadSecretFile(const fs::path& file) {
     return key;
 }
 
+// The "limits" object: each key, its range, and where it goes.
+void LoadLimits(const Json& value, ServerLimits& limits) {
+    if (!value.is_object()) {
+        throw std::runtime_error("Config: \"limits\" must be an object");
+    }
+    auto integer = [&](const std::string& key, const Json& item, std::int64_t low, std::int64_t high) {
+        if (!item.is_number_integer() || item.get<std::int64_t>() < low || item.get<std::int64_t>() > high) {
+            throw std::runtime_error(
+                fmt::format("Config: \"limits.{}\" must be an integer from {} to {}", key, low, high));
+        }
+        return item.get<std::int64_t>();
+    };
+    constexpr std::int64_t Many = 1'000'000'000;
+    constexpr std::int64_t Bytes = std::int64_t(1) << 40;
+    for (const auto& [key, item] : value.items()) {
+        if (key == "signInBurst") {
+            limits.SignInBurst = static_cast<int>(integer(key, item, 1, Many));
+        } else if (key == "signInPerMinute") {
+            limits.SignInPerMinute = static_cast<int>(integer(key, item, 1, Many));
+        } else if (key == "signInLimitsLoopback") {
+            if (!item.is_boolean()) {
+                throw std::runtime_error("Config: \"limits.signInLimitsLoopback\" must be true or false");
+            }
+            limits.SignInLimitsLoopback = item.get<bool>();
+        } else if (key == "maxConnections") {
+            limits.MaxConnections = static_cast<int>(integer(key, item, 1, 10'000'000));
+        } else if (key == "reservedConnections") {
+            limits.ReservedConnections = static_cast<int>(integer(key, item, 0, 100'000));
+        } else if (key == "maxListenSocketsPerPlayer") {
+            limits.MaxListenSocketsPerPlayer = static_cast<int>(integer(key, item, 1, Many));
+        } else if (key == "listenBufferTotalBytes") {
+            limits.ListenBufferTotalBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
+        } else if (key == "parseBudgetBytes") {
+            limits.ParseBudgetBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
+        } else if (key == "parseWaitMillis") {
+            limits.ParseWaitMillis = static_cast<int>(integer(key, item, 0, 600'000));
+        } else if (key == "devicesPerPlayer") {
+            limits.DevicesPerPlayer = static_cast<int>(integer(key, item, 1, Many));
+        } else if (key == "deviceBytes") {
+            limits.DeviceBytes = static_cast<std::size_t>(integer(key, item, 2, 1024 * 1024));
+        } else if (key == "endedMatchesPerPlayer") {
+            limits.EndedMatchesPerPlayer = static_cast<int>(integer(key, item, 1, Many));
+        } else if (key == "endedMatchBytes") {
+            limits.EndedMatchBytes = static_cast<std::size_t>(integer(key, item, 2, 1024 * 1024));
+        } else if (key == "messagingTokensPerPlayer") {
+            limits.MessagingTokensPerPlayer = static_cast<int>(integer(key, item, 1, 10'000));
+        } else if (key == "historyBytes") {
+            limits.HistoryBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
+        } else if (key == "messageRetentionSeconds") {
+            limits.MessageRetentionSeconds = integer(key, item, 1, Many);
+        } else {
+            throw std::runtime_error(fmt::format("Config: unknown key \"limits.{}\"", key));
+        }
+    }
+}
+
 }  // namespace
 
 void ServerConfig::LoadFile(const fs::path& file) {
@@ -105,6 +161,8 @@ void ServerConfig::LoadFile(const fs::path& file) {
             WorkerThreads = Required<int>(json, "workerThreads");
         } else if (key == "listenBufferBytes") {
             ListenBufferBytes = Required<std::size_t>(json, "listenBufferBytes");
+        } else if (key == "limits") {
+            LoadLimits(value, Limits);
         } else if (key == "game") {
             if (!value.is_object()) {
                 throw std::runtime_error("Config: \"game\" must be an object");

@@ -9,13 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Server/Core/ServerDefaults.h"
+#include "Server/Core/ServerLimits.h"
+
 namespace Whitmoor::Server::Core {
 
 using Json = nlohmann::ordered_json;
 
 struct ServerConfig {
-    std::string Bind = "127.0.0.1";
-    std::uint16_t Port = 8787;
+    std::string Bind = ServerDefaults::Bind;
+    std::uint16_t Port = ServerDefaults::Port;
     std::filesystem::path DataFolder;     // empty: the user's data folder
     std::string StoreUrl;                 // empty: sqlite:<data>/whitmoor.db
     std::string PublicBaseUrl;            // empty: http(s)://BIND:PORT
@@ -26,18 +29,18 @@ struct ServerConfig {
     std::filesystem::path TlsPrivateKey;
     std::filesystem::path AdminKeyFile;
     std::string AdminKey;  // from WHITMOOR_ADMIN_KEY or AdminKeyFile; never logged
-    int IoThreads = 4;
-    // Workers mostly wait for the store's commits; too few of them queue requests behind
-    // those waits under load.
-    int WorkerThreads = 256;
-    std::size_t ListenBufferBytes = 8 * 1024 * 1024;  // per connection, before a slow reader is dropped
+    int IoThreads = ServerDefaults::IoThreads;
+    int WorkerThreads = ServerDefaults::WorkerThreads;
+    std::size_t ListenBufferBytes = ServerDefaults::ListenBufferBytes;
+    ServerLimits Limits;
     std::string LogLevel = "info";
     Json Game = Json::object();  // the game logic's tunables, read by the game module
 
     // Reads a JSON config file over this config. Keys: bind, port, data, store, publicBaseUrl,
     // projectId, storageFolder, parameters (values: JSON texts, or JSON values taken as their
     // text), tls {certificate, privateKey}, adminKeyFile, ioThreads, workerThreads,
-    // listenBufferBytes, logLevel, game (an object, checked by the game module). Throws std::runtime_error with a clear message.
+    // listenBufferBytes, logLevel, limits (an object: see ServerLimits and the README), game (an
+    // object, checked by the game module). Throws std::runtime_error with a clear message.
     void LoadFile(const std::filesystem::path& file);
     // Fills what is still empty: data folder, store URL, storage folder, parameters'
     // defaults, the admin key from the environment or its file. Creates the data folder.

@@ -147,5 +147,7 @@ public:
 // Opens "sqlite:PATH" or a PostgreSQL connection string ("postgresql://..." or "host=... ...").
 // Runs pending schema migrations. Throws StoreError(Unavailable) when it cannot open.
 std::unique_ptr<IDocumentStore> OpenDocumentStore(const std::string& url);
+// The same with the bytes of kept versions per document bounded (see SqliteStoreOptions).
+std::unique_ptr<IDocumentStore> OpenDocumentStore(const std::string& url, std::size_t historyBytes);
 
 }  // namespace Whitmoor::Server::Store

@@ -7,18 +7,26 @@
 namespace Whitmoor::Server::Store {
 
 std::unique_ptr<IDocumentStore> OpenDocumentStore(const std::string& url) {
+    return OpenDocumentStore(url, SqliteStoreOptions{}.HistoryBytes);
+}
+
+std::unique_ptr<IDocumentStore> OpenDocumentStore(const std::string& url, std::size_t historyBytes) {
     constexpr std::string_view SqlitePrefix = "sqlite:";
     if (url.rfind(SqlitePrefix, 0) == 0) {
         const std::string file = url.substr(SqlitePrefix.size());
         if (file.empty()) {
             throw StoreError(StoreErrorCode::InvalidArgument, "the sqlite: store URL names no file");
         }
-        return std::make_unique<SqliteDocumentStore>(file);
+        SqliteStoreOptions options;
+        options.HistoryBytes = historyBytes;
+        return std::make_unique<SqliteDocumentStore>(file, options);
     }
     const bool postgresUri = url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
     const bool keywordForm = url.find('=') != std::string::npos;
     if (postgresUri || keywordForm) {
-        return std::make_unique<PostgresDocumentStore>(url);
+        PostgresStoreOptions options;
+        options.HistoryBytes = historyBytes;
+        return std::make_unique<PostgresDocumentStore>(url, options);
     }
     // The URL may hold a password: never echo it.
     throw StoreError(StoreErrorCode::InvalidArgument,

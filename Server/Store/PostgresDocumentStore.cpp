@@ -299,6 +299,22 @@ void PostgresDocumentStore::TryCommitGroup(std::vector<GroupCommitQueue::Batch*>
         if (!prune.empty()) {
             txn.exec_prepared0("prune_versions", prune.dump());
         }
+        // Large versions: the oldest ones go until what is kept fits half the byte bound.
+        for (const auto& [path, index] : plan.LastChangeOf()) {
+            const auto& write = changes[index].Write;
+            if (write.Next.Exists &&
+                write.DataText.size() * 2 * static_cast<std::size_t>(_options.HistoryDepth) >
+                    _options.HistoryBytes) {
+                txn.exec_params0(
+                    "DELETE FROM document_versions WHERE path = $1 AND version < $2 AND version <= "
+                    "(SELECT version FROM (SELECT version, sum(coalesce(octet_length(data), 0)) OVER (ORDER "
+                    "BY "
+                    "version DESC) AS kept FROM document_versions WHERE path = $1) k WHERE kept > $3 ORDER "
+                    "BY "
+                    "version DESC LIMIT 1)",
+                    path, write.Next.Version, static_cast<std::int64_t>(_options.HistoryBytes / 2));
+            }
+        }
         // The feed's table only needs to cover the time a lagging instance may fall behind.
         const auto now = std::chrono::steady_clock::now();
         if (now - _lastChangePrune >= std::chrono::seconds(1)) {

@@ -9,6 +9,10 @@ struct PostgresStoreOptions {
     std::size_t MaxGroupBatches = 256;
     // Versions kept per document for History (at least 64).
     int HistoryDepth = 64;
+    // ... and at most this many bytes of stored data per document (a version larger than this
+    // keeps only itself). Checked when a version of more than historyBytes / (2 * depth) is
+    // written, keeping half: the small versions written after it cannot then pass the bound.
+    std::size_t HistoryBytes = 8 * 1024 * 1024;
     // Changes stay in the feed's table at least this long, so an instance that fell behind (busy,
     // or briefly cut off from the database) can still read every one.
     std::chrono::seconds FeedRetention{300};

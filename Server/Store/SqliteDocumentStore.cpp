@@ -383,6 +383,22 @@ void SqliteDocumentStore::PersistVersion(const DocumentWrite& write, std::int64_
             .Bind(3, _floor)
             .Run();
     }
+    // A large version: the oldest ones go until what is kept fits half the byte bound (versions
+    // other stores have still to read stay; the count bound holds them anyway).
+    const std::size_t stored = write.Packed.empty() ? write.DataText.size() : write.Packed.size();
+    if (next.Exists && stored * 2 * static_cast<std::size_t>(_options.HistoryDepth) > _options.HistoryBytes) {
+        db.Statement(
+              "DELETE FROM document_versions WHERE path = ?1 AND version < ?2 AND seq <= ?3 AND version <= "
+              "(SELECT version FROM (SELECT version, sum(coalesce(length(data), 0)) OVER (ORDER BY version "
+              "DESC) "
+              "AS kept FROM document_versions WHERE path = ?1) WHERE kept > ?4 ORDER BY version DESC LIMIT "
+              "1)")
+            .Bind(1, next.Path)
+            .Bind(2, next.Version)
+            .Bind(3, _floor)
+            .Bind(4, static_cast<std::int64_t>(_options.HistoryBytes / 2))
+            .Run();
+    }
 }
 
 void SqliteDocumentStore::ApplyBatch(const std::vector<WriteOp>& ops, std::vector<PreparedWrite>* prepared,

@@ -17,6 +17,10 @@ struct SqliteStoreOptions {
     std::size_t MaxGroupBatches = 256;
     // Versions kept per document for History (at least 64).
     int HistoryDepth = 64;
+    // ... and at most this many bytes of stored data per document (a version larger than this
+    // keeps only itself). Checked when a version of more than historyBytes / (2 * depth) is
+    // written, keeping half: the small versions written after it cannot then pass the bound.
+    std::size_t HistoryBytes = 8 * 1024 * 1024;
     // While no write comes, the writer looks this often for commits of other connections (an
     // admin command, another process); while writes come, each of its commits takes them in first.
     std::chrono::milliseconds ChangePollInterval{50};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Server/Api/ListenHub.h"
 #include "Server/Core/ApiError.h"
 #include "Tests/Server/Access/OpenRule.h"
 #include "Tests/Server/Api/TestServer.h"
@@ -29,13 +30,15 @@ protected:
         _backend = std::make_unique<TestBackend>(GetParam());
         _server = std::make_unique<TestServer>(
             *_backend, [this](Server::Core::ServerConfig& config) { Adjust(config); },
-            [](Server::Api::WhitmoorServer& server) { AddTestServices(server); });
+            [this](Server::Api::WhitmoorServer& server) { Prepare(server); });
     }
     void TearDown() override {
         _server.reset();
         _backend.reset();
     }
     virtual void Adjust(Server::Core::ServerConfig&) {}
+    // Functions and rules added before the server starts.
+    virtual void Prepare(Server::Api::WhitmoorServer& server) { AddTestServices(server); }
 
     TestServer& Server() { return *_server; }
     TestHttpClient& Http() { return _server->Http(); }
@@ -58,6 +61,28 @@ inline void ApiFixture::AddTestServices(Server::Api::WhitmoorServer& server) {
     server.Functions().Register("crash", [](const Server::Core::FunctionCall&) -> Json {
         throw std::runtime_error("secret internal detail");
     });
+}
+
+// Writes 64 KiB versions of "scratch/big" one by one, each read at once by steady, until the
+// server has dropped a slow reader or most versions are written; the number written. Fails the
+// test when steady misses a version.
+inline int WriteUntilASlowReaderIsDropped(TestServer& server, const SignedInUser& writer,
+                                          TestListenClient& steady, int most) {
+    const std::string payload(64 * 1024, 'p');
+    auto& hub = server.Server().Hub();
+    int written = 0;
+    while (hub.SlowReaderDrops() == 0 && written < most) {
+        auto response =
+            server.Http().SendJson("PUT", "/v1/documents/scratch/big",
+                                   {{"data", {{"n", ++written}, {"payload", payload}}}}, writer.Token);
+        EXPECT_EQ(response.Status, 200) << response.Text;
+        auto snapshot = steady.NextOp("snapshot");
+        if (!snapshot || (*snapshot)["version"] != written) {
+            ADD_FAILURE() << "a reader that keeps up gets every version: none or another at " << written;
+            break;
+        }
+    }
+    return written;
 }
 
 inline std::string StoreKindName(const ::testing::TestParamInfo<std::string>& info) {

@@ -249,16 +249,9 @@ TEST_P(ListenSmallBuffer, AReaderThatStopsReadingIsDroppedWithoutAGap) {
     slow->Listen(1, "scratch/big");
     steady->Listen(1, "scratch/big");
     ASSERT_TRUE(steady->NextOp("snapshot"));
-    const std::string payload(64 * 1024, 'p');
-    auto& hub = Server().Server().Hub();
-    int written = 0;
     // The slow client reads nothing now; the server must give up on it once its buffer is full.
-    while (hub.SlowReaderDrops() == 0 && written < 3000) {
-        Put(user, "scratch/big", {{"n", ++written}, {"payload", payload}});
-        auto snapshot = steady->NextOp("snapshot");
-        ASSERT_TRUE(snapshot);
-        ASSERT_EQ((*snapshot)["version"], written) << "a reader that keeps up gets every version";
-    }
+    const int written = WriteUntilASlowReaderIsDropped(Server(), user, *steady, 3000);
+    auto& hub = Server().Server().Hub();
     ASSERT_EQ(hub.SlowReaderDrops(), 1u)
         << "the slow reader was never dropped after " << written << " writes";
     std::int64_t expected = 0;

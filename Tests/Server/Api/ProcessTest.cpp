@@ -16,8 +16,12 @@
 namespace Whitmoor::Tests {
 namespace {
 
+// The writers keep thousands of device records each: far past a player's quota, so it is raised.
 std::vector<std::string> ServerArgs(const TestBackend& backend) {
-    return {"--port", "0", "--data", (backend.Folder() / "data").string(), "--store", backend.StoreUrl()};
+    const auto config = backend.Folder() / "server.json";
+    std::ofstream(config) << R"({"limits":{"devicesPerPlayer":1000000}})";
+    return {"--port", "0", "--data", (backend.Folder() / "data").string(), "--store", backend.StoreUrl(),
+            "--config", config.string()};
 }
 
 SignedInUser SignIn(TestHttpClient& http) {

@@ -1,11 +1,13 @@
 #pragma once
 // A fresh server for each hostile test, on each store kind: the API tests' services and rules
 // plus "owned"/{id}, a collection whose documents only their "owner" reads or updates (as the
-// game's match documents are read only by their participants), and a hook to tune the config.
+// game's match documents are read only by their participants), the function "slow" that holds a
+// worker, and a hook to tune the config.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
-#include <memory>
+#include <thread>
 
 #include "Server/Access/ICollectionRule.h"
 #include "Tests/Server/Api/ApiTestSupport.h"
@@ -30,33 +32,19 @@ public:
     }
 };
 
-class HostileFixture : public ::testing::TestWithParam<std::string> {
+class HostileFixture : public ApiFixture {
 protected:
-    void SetUp() override {
-        if (GetParam() == "postgresql" && !TestBackend::PostgresAvailable()) {
-            GTEST_SKIP() << "WHITMOOR_TEST_POSTGRES is not set";
-        }
-        _backend = std::make_unique<TestBackend>(GetParam());
-        _server = std::make_unique<TestServer>(
-            *_backend, [this](Server::Core::ServerConfig& config) { Adjust(config); },
-            [](Server::Api::WhitmoorServer& server) {
-                ApiFixture::AddTestServices(server);
-                server.Access().AddRule("owned", std::make_shared<OwnedRule>());
-            });
+    void Prepare(Server::Api::WhitmoorServer& server) override {
+        AddTestServices(server);
+        server.Access().AddRule("owned", std::make_shared<OwnedRule>());
+        // Holds a worker for data.millis milliseconds.
+        server.Functions().Register("slow", [](const Server::Core::FunctionCall& call) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(call.Data.value("millis", 0)));
+            return Json::object();
+        });
     }
-    void TearDown() override {
-        _server.reset();
-        _backend.reset();
-    }
-    virtual void Adjust(Server::Core::ServerConfig&) {}
 
-    TestServer& Server() { return *_server; }
-    TestHttpClient& Http() { return _server->Http(); }
-    Server::Store::IDocumentStore& Store() { return _server->Server().Store(); }
-
-private:
-    std::unique_ptr<TestBackend> _backend;
-    std::unique_ptr<TestServer> _server;
+    Server::Store::IDocumentStore& Store() { return Server().Server().Store(); }
 };
 
 }  // namespace Whitmoor::Tests
