@@ -17,6 +17,8 @@ struct ClientOptions {
     std::optional<int> SoloPlayers;
     std::string Map;
     std::optional<std::uint64_t> Seed;
+    // The scripted tutorial.
+    bool Tutorial = false;
     // Replay: the N-th saved match, newest first, from 1.
     std::optional<int> Replay;
     // The backend; a local server is started when none is given.

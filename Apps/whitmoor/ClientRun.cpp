@@ -133,10 +133,11 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
     // Checked before any window opens, so a bad request fails fast.
     std::optional<PrepareSoloMatchMessage> solo;
     std::optional<PrepareReplayMatchMessage> replay;
+    const bool tutorial = options.Tutorial;
     if (options.SoloPlayers) {
         solo =
             PrepareSoloMatchMessage{"Easy", *options.SoloPlayers, SoloMap(*options.SoloPlayers, options.Map)};
-    } else {
+    } else if (!tutorial) {
         const auto match = SavedMatch(dataFolder, options.Replay.value_or(1));
         replay = PrepareReplayMatchMessage{match.Id, match.GetTotalSteps()};
     }
@@ -151,7 +152,7 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
     launch.Autoplay = options.Autoplay;
     launch.Seed = options.Seed;
     std::unique_ptr<ClientBackend> backend;
-    if (solo) {
+    if (solo || tutorial) {
         if (auto* loading = Scripts::Common::UI::LoadingCanvas::Instance()) {
             loading->Show(Scripts::Common::UI::LoadingCanvas::DefaultMessage);
         }
@@ -169,7 +170,9 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
         result = match;
         out << ResultLine(match) << std::endl;
     });
-    if (solo) {
+    if (tutorial) {
+        launcher.Start(Scripts::Common::Controller::PrepareTutorialMatchMessage{});
+    } else if (solo) {
         launcher.Start(*solo);
     } else {
         launcher.Start(*replay);
@@ -226,7 +229,7 @@ int RunClient(const ClientOptions& options, std::ostream& out, std::ostream& err
         if (options.Gallery) {
             return RunGallery(options, err);
         }
-        if (!options.SoloPlayers && !options.Replay) {
+        if (!options.SoloPlayers && !options.Replay && !options.Tutorial) {
             // Until the title screens exist, a plain start plays a four-player solo match.
             ClientOptions solo = options;
             solo.SoloPlayers = 4;

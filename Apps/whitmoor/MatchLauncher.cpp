@@ -38,6 +38,7 @@ MatchLauncher::MatchLauncher(Platform::Engine::Application& app, MatchLaunch lau
     };
     services.ReplayFolder = _state->Launch.DataFolder;
     services.Autoplay = _state->Launch.Autoplay;
+    services.Seed = _state->Launch.Seed;
     Scripts::Match::Scene::MatchScene::Register(app.Scenes(), services);
 
     // The result presentation has ended: what the result screens will take over.
@@ -59,6 +60,10 @@ void MatchLauncher::Start(const Scripts::Common::Controller::PrepareSoloMatchMes
 }
 
 void MatchLauncher::Start(const Scripts::Common::Controller::PrepareReplayMatchMessage& message) {
+    Platform::Rx::MessageBroker::Default().Publish(message);
+}
+
+void MatchLauncher::Start(const Scripts::Common::Controller::PrepareTutorialMatchMessage& message) {
     Platform::Rx::MessageBroker::Default().Publish(message);
 }
 

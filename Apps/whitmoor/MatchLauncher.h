@@ -41,6 +41,7 @@ public:
 
     void Start(const Scripts::Common::Controller::PrepareSoloMatchMessage& message);
     void Start(const Scripts::Common::Controller::PrepareReplayMatchMessage& message);
+    void Start(const Scripts::Common::Controller::PrepareTutorialMatchMessage& message);
 
     // Empty while nothing has gone wrong.
     const std::string& Error() const { return _error; }

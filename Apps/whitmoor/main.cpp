@@ -1,5 +1,6 @@
 // whitmoor: the game client.
 //   --solo 4|5|6 [--map M] [--seed N]   a solo match against computer players
+//   --tutorial                          the scripted tutorial
 //   --replay [N]                        the N-th saved online match, newest first
 //   --server URL                        the backend (else a local whitmoor-server is started)
 //   --autoplay                          the AI plays the local seat too
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
                              ->default_str("1")
                              ->check(CLI::PositiveNumber)
                              ->excludes(solo);
+    cli.add_flag("--tutorial", options.Tutorial, "Play the tutorial")->excludes(solo)->excludes(replayOption);
     cli.add_option("--server", options.ServerUrl, "The server's address, http(s)://HOST:PORT");
     cli.add_flag("--autoplay", options.Autoplay, "Let the AI play the local seat too");
     cli.add_flag("--headless", options.App.headless, "Run without a window (software rendering, no sound)");

@@ -49,9 +49,18 @@ MatchViewModel::MatchViewModel(MatchType matchType, int numPlayers, const std::s
         }
         case MatchType::Solo: {
             // Before the model, so an unknown difficulty fails without building a match.
-            _soloAI = AI::AIRegistry::Create(difficulty);
-            auto model =
-                std::make_unique<Models::SoloMatchModel>(myId, myName, numPlayers, difficulty, mapType);
+            std::unique_ptr<Models::SoloMatchModel> model;
+            if (_settings.Seed) {
+                _seededRandom = Scripts::Common::Random::MakeSeededRandom(*_settings.Seed);
+                _soloAI = AI::AIRegistry::Create(difficulty, *_seededRandom);
+                model =
+                    std::make_unique<Models::SoloMatchModel>(Common::LocalMatchGenerator::MakeSoloMatchEntity(
+                        myId, myName, difficulty, numPlayers, mapType, *_seededRandom));
+            } else {
+                _soloAI = AI::AIRegistry::Create(difficulty);
+                model =
+                    std::make_unique<Models::SoloMatchModel>(myId, myName, numPlayers, difficulty, mapType);
+            }
             _soloModel = model.get();
             _model = std::move(model);
             break;

@@ -3,6 +3,7 @@
 // turns each new record into one named event stream, and carries the commands that copy the
 // latest record, apply one rule and hand the copy to the model. Never changes its own record.
 // Main thread: commands are issued there and the models deliver there.
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "Platform/Rx/MessageBroker.h"
 #include "Platform/Rx/Subject.h"
 #include "Scripts/Common/Constants.h"
+#include "Scripts/Common/Random/IRandomSource.h"
 #include "Scripts/Match/AI/IAI.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
 #include "Scripts/Match/Models/IMatchModel.h"
@@ -43,6 +45,9 @@ struct MatchViewModelSettings {
     Platform::Rx::IScheduler* MainThread = nullptr;
     // The bus the tutorial's script talks on; the process-wide one when null.
     Platform::Rx::MessageBroker* Broker = nullptr;
+    // A solo match's draws (its board, seats and the computer players' choices) from this seed
+    // instead of the clock, so a match can be played again.
+    std::optional<std::uint64_t> Seed;
 };
 
 class MatchViewModel {
@@ -130,6 +135,8 @@ private:
     bool _isDisposed = false;
     std::unique_ptr<AI::IAI> _randomAI;
     std::unique_ptr<AI::IAI> _soloAI;
+    // Owned here when a seed is given; outlives the AI that draws from it.
+    std::unique_ptr<Scripts::Common::Random::IRandomSource> _seededRandom;
 };
 
 }  // namespace Whitmoor::Scripts::Match

@@ -42,6 +42,13 @@ std::shared_ptr<Platform::Tween::Sequence> MatchFoundController::Present(const M
         return nullptr;
     }
     auto sequence = UI::ViewSequence::Create(*_view);
+    // The screen stays hidden until its turn comes; the board's start hides it again.
+    auto* view = _view;
+    sequence->AppendCallback([weak = _viewNode, view] {
+        if (!weak.expired()) {
+            view->SetActive(true);
+        }
+    });
     sequence->Append(_view->SetPlayers(message.Players, message.MyId));
     if (const auto mine = message.Players.find(message.MyId); mine != message.Players.end()) {
         sequence->Append(_view->ShowIdentity(mine->second));

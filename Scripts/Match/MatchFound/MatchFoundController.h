@@ -30,7 +30,7 @@ public:
     // the node is in a scene).
     explicit MatchFoundController(MatchFoundView& view, Platform::Rx::MessageBroker* broker = nullptr,
                                   Platform::Rx::IScheduler* mainThread = nullptr,
-                                  Common::Util::AnimationQueue* queue = nullptr,
+                                  Scripts::Common::Util::AnimationQueue* queue = nullptr,
                                   std::string name = "MatchFoundController");
 
     // Builds the screen's sequence for a message and queues it; returns it.
@@ -45,7 +45,7 @@ private:
     MatchFoundView* _view;
     Platform::Rx::MessageBroker* _broker;
     Platform::Rx::IScheduler* _mainThread;
-    Common::Util::AnimationQueue* _queue;
+    Scripts::Common::Util::AnimationQueue* _queue;
     Platform::Rx::CompositeDisposable _subscriptions;
 };
 

@@ -11,8 +11,8 @@
 namespace Whitmoor::Scripts::Match::MatchFound {
 
 struct MatchFoundMessage {
-    Common::Constants::MatchType MatchType = Common::Constants::MatchType::Rank;
-    Common::OrderedMap<std::string, Entities::MatchPlayerEntity> Players;
+    Scripts::Common::Constants::MatchType MatchType = Scripts::Common::Constants::MatchType::Rank;
+    Scripts::Common::OrderedMap<std::string, Entities::MatchPlayerEntity> Players;
     std::string MyId;
 };
 

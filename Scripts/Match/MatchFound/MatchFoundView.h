@@ -29,7 +29,7 @@ namespace Whitmoor::Scripts::Match::MatchFound {
 
 class MatchFoundView : public Platform::Engine::Node {
 public:
-    using Players = Common::OrderedMap<std::string, Entities::MatchPlayerEntity>;
+    using Players = Scripts::Common::OrderedMap<std::string, Entities::MatchPlayerEntity>;
 
     static constexpr int SlotCount = 6;
     static constexpr float SlotAppearDuration = 1.0f;
@@ -38,7 +38,7 @@ public:
     // One seat: a round icon in the seat colour and the name under it.
     struct Slot {
         Platform::Engine::Node* root = nullptr;
-        Common::UI::PlayerIconView* icon = nullptr;
+        Scripts::Common::UI::PlayerIconView* icon = nullptr;
         Platform::Engine::Text* name = nullptr;
         std::string playerId;
     };

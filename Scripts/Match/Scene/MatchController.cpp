@@ -124,6 +124,32 @@ glm::vec3 MatchController::MiddayCameraPosition(const MatchEntity& match) const 
     return {p.x, p.y, p.z};
 }
 
+Scripts::Match::Board::MatchBoardCamera::Pose MatchController::MiddayPose(const MatchEntity& match) {
+    const auto rect = _board.CanvasRect();
+    return Scripts::Match::Board::MatchBoardCamera::Midday(match.Tiles, _services.IsTablet,
+                                                           {rect.width, rect.height});
+}
+
+Scripts::Match::Board::MatchBoardCamera::Pose MatchController::NightPose(glm::vec3 tokenWorldPosition) {
+    const auto rect = _board.CanvasRect();
+    return Scripts::Match::Board::MatchBoardCamera::Night(tokenWorldPosition, {rect.width, rect.height});
+}
+
+void MatchController::AppendCameraPose(Sequence& sequence,
+                                       const Scripts::Match::Board::MatchBoardCamera::Pose& pose,
+                                       float duration, float at) {
+    auto scene = _board.SceneHandle();
+    const float start = at < 0.0f ? sequence.Duration() : at;
+    sequence.Insert(start,
+                    BoardTweens::CameraMove(scene, pose.position, duration)->SetEase(Ease::InOutCubic));
+    sequence.Insert(start,
+                    BoardTweens::CameraRotate(scene, pose.angles, duration)->SetEase(Ease::InOutCubic));
+    sequence.Insert(
+        start, BoardTweens::CameraFieldOfView(scene, pose.fieldOfView, duration)->SetEase(Ease::InOutCubic));
+    sequence.Insert(start,
+                    BoardTweens::CameraLensShift(scene, pose.lensShift, duration)->SetEase(Ease::InOutCubic));
+}
+
 int MatchController::MaxPosZ() const {
     int maxZ = 0;
     for (const auto& tile : _tileObjects) {
@@ -181,6 +207,7 @@ void MatchController::Start() {
     settings.Localize = _services.Localize ? _services.Localize : [](const std::string& key) { return key; };
     settings.ReportError = _services.ReportError;
     settings.ReplayFolder = _services.ReplayFolder;
+    settings.Seed = _services.Seed;
     settings.MainThread = _mainThread;
     settings.Broker = _broker;
     _viewModel =
@@ -350,11 +377,10 @@ void MatchController::StartReturnSequence(const MatchEntity& match) {
 void MatchController::SetTilesAndTokens(Sequence& sequence, const MatchEntity& match, bool isReturned) {
     auto scene = _board.SceneHandle();
     sequence.AppendCallback([this] { _board.Scene().Fog().SetEnabled(false); });
-    sequence.Append(BoardTweens::CameraRotate(scene, {Constants::CameraMiddayAngleX, 0.0f, 0.0f},
-                                              Constants::LightDuration));
-    sequence.Join(BoardTweens::CameraMove(scene, MiddayCameraPosition(match), Constants::LightDuration));
-    sequence.Join(
-        BoardTweens::LightRotate(scene, {Constants::LightAngleX, 0.0f, 0.0f}, Constants::LightDuration));
+    const float boardStart = sequence.Duration();
+    AppendCameraPose(sequence, MiddayPose(match), Constants::LightDuration);
+    sequence.Insert(boardStart, BoardTweens::LightRotate(scene, {Constants::LightAngleX, 0.0f, 0.0f},
+                                                         Constants::LightDuration));
     sequence.Join(
         BoardTweens::LightIntensity(scene, Constants::LightIntensityMidday, Constants::LightDuration));
 

@@ -29,6 +29,7 @@
 #include "Scripts/Common/Controller/IMatchEssentialDataReceiver.h"
 #include "Scripts/Common/OrderedMap.h"
 #include "Scripts/Common/UI/NavigationGraph.h"
+#include "Scripts/Match/Board/MatchBoardCamera.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
 #include "Scripts/Match/Scene/MatchSceneServices.h"
 #include "Scripts/Title/Common/Rules.h"
@@ -158,6 +159,15 @@ private:
     void StartBindings(const MatchEntity& match);
     void UpdatePortraits();
     glm::vec3 MiddayCameraPosition(const MatchEntity& match) const;
+    // The day view framing every tile clear of the heads-up views, and the night close-up over a
+    // token, for the board view's size now.
+    Scripts::Match::Board::MatchBoardCamera::Pose MiddayPose(const MatchEntity& match);
+    Scripts::Match::Board::MatchBoardCamera::Pose NightPose(glm::vec3 tokenWorldPosition);
+    // The camera to a pose over `duration` seconds, joined to the sequence at `at` (its end when
+    // negative).
+    void AppendCameraPose(Platform::Tween::Sequence& sequence,
+                          const Scripts::Match::Board::MatchBoardCamera::Pose& pose, float duration,
+                          float at = -1.0f);
     int MaxPosZ() const;
     bool IsReplay() const { return _matchType == MatchType::Replay; }
     bool IsTutorial() const { return _matchType == MatchType::Tutorial; }

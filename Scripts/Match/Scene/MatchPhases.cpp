@@ -115,9 +115,7 @@ void MatchController::OnStartMidday(const MatchEntity& match) {
     sequence->Insert(
         reportStart + 0.5f,
         BoardTweens::LightIntensity(scene, Constants::LightIntensityMidday, 0.0f)->SetEase(Ease::OutQuint));
-    sequence->Insert(reportStart + 0.5f,
-                     BoardTweens::CameraRotate(scene, {Constants::CameraMiddayAngleX, 0.0f, 0.0f}, 0.0f));
-    sequence->Insert(reportStart + 0.5f, BoardTweens::CameraMove(scene, MiddayCameraPosition(match), 0.0f));
+    AppendCameraPose(*sequence, MiddayPose(match), 0.0f, reportStart + 0.5f);
     sequence->AppendCallback([this] { _view.ShowPlayers(); });
 
     if (!crime) {
@@ -390,14 +388,12 @@ void MatchController::OnStartNight(const MatchEntity& match) {
         }
     } else {
         const auto* mine = TokenObject(myId);
-        const auto target = mine != nullptr
-                                ? ToGlm(Constants::GetTokenCameraPosition(Scripts::Common::Vector3{
-                                      mine->Board()->Position().x, 0.0f, mine->Board()->Position().z}))
-                                : MiddayCameraPosition(match);
-        auto scene = _board.SceneHandle();
-        sequence->Append(BoardTweens::CameraMove(scene, target, 2.0f)->SetEase(Ease::InOutCubic));
-        sequence->Join(BoardTweens::CameraRotate(scene, {Constants::CameraNightAngleX, 0.0f, 0.0f}, 2.0f));
-        sequence->Join(_view.CutIn().ShowNightNotJack(match.Day));
+        const auto pose = mine != nullptr
+                              ? NightPose({mine->Board()->Position().x, 0.0f, mine->Board()->Position().z})
+                              : MiddayPose(match);
+        const float nightStart = sequence->Duration();
+        AppendCameraPose(*sequence, pose, 2.0f);
+        sequence->Insert(nightStart, _view.CutIn().ShowNightNotJack(match.Day));
         sequence->AppendCallback([] {
             if (auto* sound = Sound()) {
                 sound->PlayFootstepSE();

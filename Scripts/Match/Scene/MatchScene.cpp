@@ -29,7 +29,7 @@ MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSc
     // The board under everything, the heads-up layer over it, the match-found screen on top until
     // the board replaces it.
     auto& boardCanvas = scene.AddRoot<Canvas>("BoardCanvas", 0);
-    auto& board = boardCanvas.AddChild<Board::BoardView>("Board");
+    auto& board = boardCanvas.AddChild<Platform::Engine::Board::BoardView>("Board");
     board.Stretch();
     auto& hudCanvas = scene.AddRoot<Canvas>("MatchCanvas", 10);
     auto& view = hudCanvas.AddChild<UI::MatchView>("MatchView");

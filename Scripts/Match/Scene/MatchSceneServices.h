@@ -32,6 +32,8 @@ struct MatchSceneServices {
     std::function<void(std::exception_ptr)> ReportError;
     // The user's data folder, where the replay file lives.
     std::filesystem::path ReplayFolder;
+    // A solo match's draws from this seed instead of the clock.
+    std::optional<std::uint64_t> Seed;
     // The AI plays the local seat as well (demonstrations, smoke runs).
     bool Autoplay = false;
     // The day camera of a tablet (a wider view).

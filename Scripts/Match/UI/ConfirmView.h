@@ -21,7 +21,7 @@ class Text;
 
 namespace Whitmoor::Scripts::Match::UI {
 
-class ConfirmView : public Common::UI::FadeBaseView {
+class ConfirmView : public Scripts::Common::UI::FadeBaseView {
 public:
     static constexpr float PopUpWidth = 440.0f;
     static constexpr float PopUpHeight = 200.0f;

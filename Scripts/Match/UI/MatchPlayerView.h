@@ -38,7 +38,7 @@ public:
 
     // Name, seat colours, identity (real one in a replay, own one for the local player), memo.
     void SetPlayer(const Entities::MatchPlayerEntity& player, const std::string& myId,
-                   Common::Constants::MatchType type);
+                   Scripts::Common::Constants::MatchType type);
     // The local player's own identity icon, memo and "you are" text.
     void SetMyPlayer(const Entities::MatchPlayerEntity& player);
     // The player's real identity icon; the crime-tile icon too for Jack and Maniacs.

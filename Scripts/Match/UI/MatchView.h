@@ -39,7 +39,7 @@ class VoteView;
 
 class MatchView : public Platform::Engine::Node {
 public:
-    using Players = Common::OrderedMap<std::string, Entities::MatchPlayerEntity>;
+    using Players = Scripts::Common::OrderedMap<std::string, Entities::MatchPlayerEntity>;
 
     static constexpr float SkipButtonHiddenX = 550.0f;
     static constexpr float SkipButtonShownX = 100.0f;
@@ -53,9 +53,10 @@ public:
     explicit MatchView(std::string name = "MatchView");
 
     // The step buttons, their counter and the title button are visible only for Replay.
-    void SetMatchType(Common::Constants::MatchType type);
+    void SetMatchType(Scripts::Common::Constants::MatchType type);
     // One player view per player (by seat order) and one hidden, unusable vote view per player.
-    void SetPlayers(const Players& players, const std::string& myId, Common::Constants::MatchType type);
+    void SetPlayers(const Players& players, const std::string& myId,
+                    Scripts::Common::Constants::MatchType type);
     // Every player view slides to its turn place if it is the turn player's, else back; together.
     std::shared_ptr<Platform::Tween::Sequence> ChangePlayer(const Players& players,
                                                             const std::string& turnPlayerId);

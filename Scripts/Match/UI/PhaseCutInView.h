@@ -21,7 +21,7 @@ namespace Whitmoor::Scripts::Match::UI {
 
 struct CutInColors;
 
-class PhaseCutInView : public Common::UI::FadeBaseView {
+class PhaseCutInView : public Scripts::Common::UI::FadeBaseView {
 public:
     using Color = Platform::Engine::Color;
 

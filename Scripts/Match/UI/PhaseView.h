@@ -15,14 +15,15 @@ class Text;
 
 namespace Whitmoor::Scripts::Match::UI {
 
-class PhaseView : public Common::UI::FadeBaseView {
+class PhaseView : public Scripts::Common::UI::FadeBaseView {
 public:
     explicit PhaseView(std::string name = "PhaseView");
 
     // The caption for the phase; throws WhitmoorException "Invalid phase {0}" for an unknown one.
-    static std::string Caption(Common::Constants::MatchPhase phase, int day, int numPlayers, int order);
+    static std::string Caption(Scripts::Common::Constants::MatchPhase phase, int day, int numPlayers,
+                               int order);
     // A callback sets the caption, then the view fades in.
-    std::shared_ptr<Platform::Tween::Sequence> SetPhase(Common::Constants::MatchPhase phase, int day,
+    std::shared_ptr<Platform::Tween::Sequence> SetPhase(Scripts::Common::Constants::MatchPhase phase, int day,
                                                         int numPlayers, int order);
     // Fades the caption out.
     std::shared_ptr<Platform::Tween::Sequence> HidePhase();

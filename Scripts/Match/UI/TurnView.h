@@ -14,7 +14,7 @@ class Text;
 
 namespace Whitmoor::Scripts::Match::UI {
 
-class TurnView : public Common::UI::FadeBaseView {
+class TurnView : public Scripts::Common::UI::FadeBaseView {
 public:
     static constexpr float StayDuration = 1.5f;
 

@@ -18,7 +18,7 @@ namespace Whitmoor::Scripts::Match::UI {
 
 class IdentityCardView;
 
-class UnveilIdentityView : public Common::UI::FadeBaseView {
+class UnveilIdentityView : public Scripts::Common::UI::FadeBaseView {
 public:
     static constexpr float PanelStartY = -374.0f;
 
