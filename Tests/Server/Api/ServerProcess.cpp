@@ -7,18 +7,23 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <tuple>
 
 namespace Whitmoor::Tests {
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+namespace {
+
+// Starts the server binary with args, its standard output into a pipe; the child's id and the
+// pipe's reading end.
+std::pair<pid_t, int> Spawn(const std::vector<std::string>& args) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> argv{WHITMOOR_SERVER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    _pid = fork();
-    if (_pid == 0) {
+    pid_t pid = fork();
+    if (pid == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -31,7 +36,13 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
         _exit(127);
     }
     close(pipeEnds[1]);
-    _output = pipeEnds[0];
+    return {pid, pipeEnds[0]};
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+    std::tie(_pid, _output) = Spawn(args);
     std::string text;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const std::string marker = "listening on ";
@@ -60,33 +71,14 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
 }
 
 std::pair<int, std::string> ServerProcess::Run(const std::vector<std::string>& args) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    std::vector<std::string> argv{WHITMOOR_SERVER_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> raw;
-        for (auto& arg : argv) {
-            raw.push_back(arg.data());
-        }
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
+    auto [pid, out] = Spawn(args);
     std::string output;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((n = read(out, buffer, sizeof buffer)) > 0) {
         output.append(buffer, static_cast<std::size_t>(n));
     }
-    close(pipeEnds[0]);
+    close(out);
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};

@@ -608,13 +608,35 @@ TYPED_TEST(DocumentStoreConformance, KeepsTheLastVersionsOfEachDocument) {
     EXPECT_EQ(this->ErrorOf([&] { store->History("matches/h", -1); }), StoreErrorCode::InvalidArgument);
 }
 
+// What each version of each path must hold (null for a delete).
+using WrittenVersions = std::map<std::pair<std::string, std::int64_t>, Json>;
+
+// Every version in order per path, none skipped or twice, each holding what was written, and the
+// last one of each path the store's current version.
+void ExpectTheFeedCarriesWhatWasWritten(const std::vector<ChangeEvent>& events,
+                                        const WrittenVersions& written, IDocumentStore& store) {
+    std::map<std::string, std::int64_t> lastVersion;
+    for (const auto& event : events) {
+        EXPECT_EQ(event.Version, lastVersion[event.Path] + 1)
+            << event.Path << ": skipped, repeated or out of order";
+        lastVersion[event.Path] = event.Version;
+        const auto found = written.find({event.Path, event.Version});
+        ASSERT_NE(found, written.end()) << event.Path << " v" << event.Version;
+        EXPECT_EQ(event.Exists, !found->second.is_null());
+        EXPECT_EQ(event.Data.dump(), found->second.dump());
+    }
+    for (const auto& [path, version] : lastVersion) {
+        EXPECT_EQ(store.Get(path).Version, version) << path;
+    }
+}
+
 TYPED_TEST(DocumentStoreConformance, FeedsEveryCommitInOrderUnderConcurrentWriters) {
     auto& store = this->Store();
     ChangeCollector collector(store);
     constexpr int Writers = 8;
     constexpr int WritesEach = 30;
     std::mutex writtenMutex;
-    std::map<std::pair<std::string, std::int64_t>, Json> written;  // what each version must hold
+    WrittenVersions written;
     std::vector<std::thread> threads;
     for (int w = 0; w < Writers; ++w) {
         threads.emplace_back([&, w] {
@@ -637,19 +659,7 @@ TYPED_TEST(DocumentStoreConformance, FeedsEveryCommitInOrderUnderConcurrentWrite
     }
     const auto events = collector.WaitForCount(written.size());
     ASSERT_EQ(events.size(), written.size());
-    std::map<std::string, std::int64_t> lastVersion;
-    for (const auto& event : events) {
-        EXPECT_EQ(event.Version, lastVersion[event.Path] + 1)
-            << event.Path << ": skipped, repeated or out of order";
-        lastVersion[event.Path] = event.Version;
-        const auto found = written.find({event.Path, event.Version});
-        ASSERT_NE(found, written.end()) << event.Path << " v" << event.Version;
-        EXPECT_EQ(event.Exists, !found->second.is_null());
-        EXPECT_EQ(event.Data.dump(), found->second.dump());
-    }
-    for (const auto& [path, version] : lastVersion) {
-        EXPECT_EQ(store.Get(path).Version, version) << path;
-    }
+    ExpectTheFeedCarriesWhatWasWritten(events, written, store);
 }
 
 // The second store object stands in for another process on the same file or database.
@@ -659,7 +669,7 @@ TYPED_TEST(DocumentStoreConformance, FeedsTheCommitsOfAnotherStoreInOrderOnceEac
     ChangeCollector seenByMine(mine);
     ChangeCollector seenByOther(*other);
     std::mutex writtenMutex;
-    std::map<std::pair<std::string, std::int64_t>, Json> written;  // what each version must hold
+    WrittenVersions written;
     const auto write = [&](IDocumentStore& store, const WriteOp& op) {
         const auto result = store.Write(op);
         std::lock_guard lock(writtenMutex);
@@ -710,19 +720,7 @@ TYPED_TEST(DocumentStoreConformance, FeedsTheCommitsOfAnotherStoreInOrderOnceEac
         SCOPED_TRACE(collector == &seenByMine ? "seen by the first store" : "seen by the other store");
         const auto events = collector->Events();
         EXPECT_EQ(events.size(), written.size());
-        std::map<std::string, std::int64_t> lastVersion;
-        for (const auto& event : events) {
-            EXPECT_EQ(event.Version, lastVersion[event.Path] + 1)
-                << event.Path << ": skipped, repeated or out of order";
-            lastVersion[event.Path] = event.Version;
-            const auto found = written.find({event.Path, event.Version});
-            ASSERT_NE(found, written.end()) << event.Path << " v" << event.Version;
-            EXPECT_EQ(event.Exists, !found->second.is_null());
-            EXPECT_EQ(event.Data.dump(), found->second.dump());
-        }
-        for (const auto& [path, version] : lastVersion) {
-            EXPECT_EQ(mine.Get(path).Version, version) << path;
-        }
+        ExpectTheFeedCarriesWhatWasWritten(events, written, mine);
     }
 }
 
