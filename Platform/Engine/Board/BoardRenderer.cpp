@@ -426,7 +426,15 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
             }
         }
     }
-    const TextureWindow fog = TextureWindow::Of(scene.Textures().fog);
+    TextureWindow fog = TextureWindow::Of(scene.Textures().fog);
+    // The puff's outer rim is all but clear (under 1 % of its alpha beyond nine tenths of its
+    // radius): the copy leaves it out, a fifth fewer pixels to blend.
+    const int rim = fog.source.w / 20;
+    float fogScale = 1.0f;
+    if (fog.texture != nullptr && fog.source.w > 4 * rim && fog.source.w == fog.source.h) {
+        fogScale = static_cast<float>(fog.source.w - 2 * rim) / static_cast<float>(fog.source.w);
+        fog.source = {fog.source.x + rim, fog.source.y + rim, fog.source.w - 2 * rim, fog.source.h - 2 * rim};
+    }
     if (fog.texture != nullptr && scene.Fog().IsEnabled()) {
         const auto& settings = scene.Fog().GetSettings();
         // The fog takes the light of the moment, without the lamps.
@@ -436,7 +444,7 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
         for (const auto& particle : scene.Fog().Particles()) {
             const float alpha = settings.alpha * particle.Fade();
             if (alpha > 0.004f) {
-                billboard(particle.position, particle.size, ToColor(lit, alpha), fog,
+                billboard(particle.position, particle.size * fogScale, ToColor(lit, alpha), fog,
                           glm::distance(particle.position, eye), order, FogLayer);
             }
             ++order;
