@@ -238,8 +238,8 @@ void FirstFrameOfClient(const std::string& client) {
         std::sort(runs.begin(), runs.end());
         std::printf(
             "first frame of `whitmoor --solo 6 --headless --frames 1` (start to exit, local server "
-            "included; median of %zu, first run %s): %.0f ms\n",
-            runs.size(), "a fresh data folder", runs[runs.size() / 2]);
+            "included; median of %zu runs): %.0f ms\n",
+            runs.size(), runs[runs.size() / 2]);
     }
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
