@@ -12,6 +12,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "Platform/Engine/App/EngineContext.h"
@@ -36,6 +38,20 @@
 namespace Whitmoor::Scripts::Match::Scene {
 
 using Match::Common::Constants;
+using Tutorial::TutorialScenarioManager;
+
+namespace {
+
+// No tutorial step takes input between one step's action and the next step's call for one.
+constexpr int NoTutorialInteraction = -1;
+
+bool IsTutorialVoteScenario(int scenario) {
+    return scenario == TutorialScenarioManager::FinalVoteScenario ||
+           (scenario >= 0 && scenario <= TutorialScenarioManager::LastScenario &&
+            TutorialScenarioManager::MakeScenarioEntity(scenario, nullptr).NeedProvisionalVote);
+}
+
+}  // namespace
 
 void MatchController::BindInput() {
     // Confirm and cancel are one stream: one of them per second.
@@ -211,12 +227,17 @@ void MatchController::OnConfirm() {
             fmt::format("Invalid phase {0}", _viewModel->GetLatestMatch().Phase));
     }
     if (IsTutorial()) {
-        _broker->Publish(Tutorial::TutorialEndScenarioMessage{_tutorialUserInteractionScenario});
+        const int scenario = std::exchange(_tutorialUserInteractionScenario, NoTutorialInteraction);
+        _broker->Publish(Tutorial::TutorialEndScenarioMessage{scenario});
     }
 }
 
 void MatchController::OnSkip() {
     if (!_canPlayerAct || _isDisposed) {
+        return;
+    }
+    if (IsTutorial() &&
+        !TutorialScenarioManager::IsInteractableSkipButton(_tutorialUserInteractionScenario)) {
         return;
     }
     _canPlayerAct = false;
@@ -228,12 +249,17 @@ void MatchController::OnSkip() {
     _viewModel->CommitCrime(std::nullopt, false);
     _view.HideSkipButton();
     if (IsTutorial()) {
-        _broker->Publish(Tutorial::TutorialEndScenarioMessage{_tutorialUserInteractionScenario});
+        const int scenario = std::exchange(_tutorialUserInteractionScenario, NoTutorialInteraction);
+        _broker->Publish(Tutorial::TutorialEndScenarioMessage{scenario});
     }
 }
 
 void MatchController::OnVote(const std::string& playerId) {
     if (!_canPlayerAct || _isDisposed) {
+        return;
+    }
+    // The tutorial's vote buttons may be usable before the step that asks for the vote.
+    if (IsTutorial() && !IsTutorialVoteScenario(_tutorialUserInteractionScenario)) {
         return;
     }
     _canPlayerAct = false;
@@ -254,9 +280,9 @@ void MatchController::OnVote(const std::string& playerId) {
         sequence->Join(_view.MoveLeftAllPlayers());
     }
     if (IsTutorial()) {
-        sequence->AppendCallback([this] {
-            _broker->Publish(Tutorial::TutorialEndScenarioMessage{_tutorialUserInteractionScenario});
-        });
+        const int scenario = std::exchange(_tutorialUserInteractionScenario, NoTutorialInteraction);
+        sequence->AppendCallback(
+            [this, scenario] { _broker->Publish(Tutorial::TutorialEndScenarioMessage{scenario}); });
     }
     Enqueue(sequence);
 }

@@ -14,6 +14,7 @@
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Scripts/Match/Scene/MatchController.h"
+#include "Scripts/Match/TutorialUI/TutorialScreen.h"
 
 namespace Whitmoor::Scripts::Match::Scene {
 
@@ -40,7 +41,11 @@ MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSc
     foundView.Stretch();
     foundView.SetActive(false);
     foundCanvas.AddChild<MatchFound::MatchFoundController>(foundView, services.Broker, services.MainThread);
-    return scene.AddRoot<MatchController>(services, board, view, std::string(ControllerName));
+    auto& controller = scene.AddRoot<MatchController>(services, board, view, std::string(ControllerName));
+    // Hidden unless the match turns out to be the tutorial.
+    TutorialUI::TutorialScreen::Build(scene, board, view, services.Localize, services.Broker,
+                                      services.MainThread);
+    return controller;
 }
 
 }  // namespace Whitmoor::Scripts::Match::Scene

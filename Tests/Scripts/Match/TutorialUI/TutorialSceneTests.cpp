@@ -16,7 +16,6 @@
 #include "Scripts/Match/Tutorial/TutorialScenarioManager.h"
 #include "Scripts/Match/TutorialUI/TutorialController.h"
 #include "Scripts/Match/TutorialUI/TutorialMessageView.h"
-#include "Scripts/Match/TutorialUI/TutorialScreen.h"
 #include "Scripts/Match/TutorialUI/TutorialSpotlightView.h"
 #include "Scripts/Match/TutorialUI/TutorialView.h"
 
@@ -36,25 +35,9 @@ std::string AI(int n) {
     return "AI-Player" + std::to_string(n);
 }
 
-// The match scene with its tutorial layer, loaded as the tutorial or as another match.
+// The match scene, whose tutorial layer every match has, loaded as the tutorial or another match.
 class TutorialClient : public MatchSceneClient {
 public:
-    TutorialClient() {
-        // Until the scene adds the tutorial layer itself, the test adds it the same way.
-        App().Scenes().Register(
-            std::string(Scripts::Match::Scene::MatchScene::SceneName),
-            [this](Platform::Engine::Scene& scene) {
-                Scripts::Match::Scene::MatchSceneServices services;
-                services.Broker = &Broker();
-                services.ReplayFolder = _replay.Path();
-                auto& controller = Scripts::Match::Scene::MatchScene::Build(scene, services);
-                if (scene.Find("TutorialController") == nullptr) {
-                    Scripts::Match::TutorialUI::TutorialScreen::Build(
-                        scene, controller.Board(), controller.View(), {}, &Broker(), nullptr);
-                }
-            });
-    }
-
     void LoadTutorial() {
         Load([](MatchController& c) { c.SetTutorialData(); });
         tutorial = App().Scenes().Current()->FindAs<TutorialController>("TutorialController");
@@ -130,9 +113,6 @@ public:
     }
 
     TutorialController* tutorial = nullptr;
-
-private:
-    Platform::Engine::Testing::TempFolder _replay;
 };
 
 bool SameRecord(const MatchEntity& a, const MatchEntity& b) {
