@@ -193,9 +193,17 @@ void TutorialController::PrepareSpotlight(int scenario) {
 void TutorialController::PlaceSpotlight() {
     std::optional<glm::vec2> point;
     if (_spotlightTile != nullptr && _settings.TilePoint) {
-        point = _settings.TilePoint(*_spotlightTile);
+        point = _settings.TilePoint(*_spotlightTile, TileTopHeight);
         if (point) {
             point->y += SpotlightOffsetY;
+            const float top = point->y + TutorialSpotlightView::Height + TutorialSpotlightView::BobHeight;
+            if (top > CanvasHeight - TopMargin) {
+                // No room above: point up at the tile's centre from below it.
+                if (const auto base = _settings.TilePoint(*_spotlightTile, 0.0f)) {
+                    _view.SpotlightView().SetTarget({base->x, base->y - SpotlightOffsetY}, true);
+                    return;
+                }
+            }
         }
     } else if (_spotlightVote && _settings.VotePoint) {
         point = _settings.VotePoint(*_spotlightVote);

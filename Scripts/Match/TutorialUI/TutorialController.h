@@ -43,8 +43,17 @@ public:
     // The one vote button left usable in the provisional-vote step.
     static constexpr const char* ProvisionalVoteTarget = "AI-Player1";
 
-    // Where the camera shows a tile's top point, and a player's vote button, on the canvas now.
-    using TileScreenPoint = std::function<std::optional<glm::vec2>(const Tutorial::ITutorialTileObject&)>;
+    // A tile's top point: the roofs of its houses stand about this high.
+    static constexpr float TileTopHeight = 1.1f;
+    // The spotlight hangs under the tile instead when its top would come closer than this to the
+    // canvas's top edge (a back row seen from a low camera).
+    static constexpr float CanvasHeight = 1080.0f;
+    static constexpr float TopMargin = 12.0f;
+
+    // Where the camera shows the point this high over a tile's centre, and a player's vote button,
+    // on the canvas now.
+    using TileScreenPoint =
+        std::function<std::optional<glm::vec2>(const Tutorial::ITutorialTileObject&, float height)>;
     using VoteScreenPoint = std::function<std::optional<glm::vec2>(const std::string& playerId)>;
 
     struct Settings {

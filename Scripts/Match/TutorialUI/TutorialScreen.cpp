@@ -37,12 +37,13 @@ TutorialController& TutorialScreen::Build(Platform::Engine::Scene& scene,
     TutorialController::Settings settings;
     settings.MainThread = mainThread;
     settings.Broker = broker;
-    settings.TilePoint = [&board](const Tutorial::ITutorialTileObject& tile) -> std::optional<glm::vec2> {
+    settings.TilePoint = [&board](const Tutorial::ITutorialTileObject& tile,
+                                  float height) -> std::optional<glm::vec2> {
         const auto* object = dynamic_cast<const Objects::TileObject*>(&tile);
         if (object == nullptr || !object->Board()) {
             return std::nullopt;
         }
-        return board.WorldToCanvas(object->Board()->Position() + glm::vec3(0.0f, TileTopHeight, 0.0f));
+        return board.WorldToCanvas(object->Board()->Position() + glm::vec3(0.0f, height, 0.0f));
     };
     settings.VotePoint = [&matchView](const std::string& playerId) -> std::optional<glm::vec2> {
         auto* vote = matchView.VoteViewOf(playerId);

@@ -31,8 +31,6 @@ class TutorialScreen {
 public:
     // Over the match screen (10), under the match-found screen (20).
     static constexpr int SortOrder = 15;
-    // A tile's top point: the roofs of its houses stand about this high.
-    static constexpr float TileTopHeight = 1.1f;
     // The vote marker's tip this far over the vote button, clear of the vote marks on it.
     static constexpr float VoteMarkerGap = 48.0f;
 

@@ -30,14 +30,15 @@ TutorialSpotlightView::TutorialSpotlightView(std::string name) : FadeBaseView(st
     _marker->Stretch();
 
     auto& arrow = _marker->AddChild<Engine::Image>("Arrow");
-    // A square turned on its corner, half of it showing under the bubble.
-    Style::Place(arrow, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, ArrowSize * 0.7f}, {ArrowSize, ArrowSize});
+    // A square turned on its corner, half of it showing beside the bubble.
+    arrow.SetPivot({0.5f, 0.5f});
+    arrow.SetSize({ArrowSize, ArrowSize});
     arrow.SetRotationZ(45.0f);
     arrow.SetColor(WhitmoorColors::TwilightOrange3());
     arrow.SetBlocksPointer(false);
 
     auto& bubble = _marker->AddChild<Engine::Image>("Bubble");
-    Style::Place(bubble, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {Width, BubbleHeight});
+    bubble.SetSize({Width, BubbleHeight});
     bubble.SetColor(WhitmoorColors::TwilightOrange3());
     bubble.SetBlocksPointer(false);
 
@@ -48,6 +49,9 @@ TutorialSpotlightView::TutorialSpotlightView(std::string name) : FadeBaseView(st
     text.SetColor(WhitmoorColors::MidnightBlue0());
     text.SetBlocksPointer(false);
     _messageText = &text;
+    _arrow = &arrow;
+    _bubble = &bubble;
+    SetTarget({0.0f, 0.0f});
 }
 
 void TutorialSpotlightView::Awake() {
@@ -61,8 +65,18 @@ void TutorialSpotlightView::SetText(const std::string& text) {
     _messageText->SetText(text);
 }
 
-void TutorialSpotlightView::SetTarget(glm::vec2 canvasPoint) {
+void TutorialSpotlightView::SetTarget(glm::vec2 canvasPoint, bool flipped) {
     _target = canvasPoint;
+    _flipped = flipped;
+    // The tip is the view's pivot: its bottom edge, or its top edge when flipped.
+    SetPivot({0.5f, flipped ? 1.0f : 0.0f});
+    const float tipEdge = flipped ? 1.0f : 0.0f;
+    const float bubbleEdge = 1.0f - tipEdge;
+    _arrow->SetAnchor({0.5f, tipEdge});
+    _arrow->SetPosition({0.0f, (flipped ? -1.0f : 1.0f) * ArrowSize * 0.7f});
+    _bubble->SetAnchor({0.5f, bubbleEdge});
+    _bubble->SetPivot({0.5f, bubbleEdge});
+    _bubble->SetPosition({0.0f, 0.0f});
     SetWorldPosition(canvasPoint);
 }
 
@@ -70,7 +84,9 @@ std::shared_ptr<Platform::Tween::Sequence> TutorialSpotlightView::Show() {
     if (!_bob || !_bob->IsActive()) {
         _marker->SetPosition({0.0f, 0.0f});
         _bob = NewSequence();
-        _bob->Append(Engine::Tweens::MoveY(*_marker, BobHeight, BobDuration)->SetEase(Ease::InOutSine));
+        // Away from the target and back.
+        const float away = _flipped ? -BobHeight : BobHeight;
+        _bob->Append(Engine::Tweens::MoveY(*_marker, away, BobDuration)->SetEase(Ease::InOutSine));
         _bob->Append(Engine::Tweens::MoveY(*_marker, 0.0f, BobDuration)->SetEase(Ease::InOutSine));
         _bob->SetLoops(Platform::Tween::Sequence::Forever);
         _bob->Play();

@@ -1,6 +1,7 @@
 #pragma once
 // The tutorial's pointer at what to press: a bubble with a short text over an arrow whose tip sits
-// on the given canvas point, bobbing gently while shown. Lets presses through. Main thread only.
+// on the given canvas point (or, flipped, under an arrow pointing up at it, where there is no room
+// above), bobbing gently while shown. Lets presses through. Main thread only.
 
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ public:
 
     void SetText(const std::string& text);
     // The arrow's tip goes to the canvas point.
-    void SetTarget(glm::vec2 canvasPoint);
+    void SetTarget(glm::vec2 canvasPoint, bool flipped = false);
+    bool IsFlipped() const { return _flipped; }
     glm::vec2 Target() const { return _target; }
     std::shared_ptr<Platform::Tween::Sequence> Show() override;
     std::shared_ptr<Platform::Tween::Sequence> Hide() override;
@@ -40,7 +42,10 @@ protected:
 private:
     Platform::Engine::Node* _marker = nullptr;
     Platform::Engine::Text* _messageText = nullptr;
+    Platform::Engine::Node* _arrow = nullptr;
+    Platform::Engine::Node* _bubble = nullptr;
     std::shared_ptr<Platform::Tween::Sequence> _bob;
+    bool _flipped = false;
     glm::vec2 _target{0.0f};
 };
 

@@ -100,8 +100,10 @@ public:
         const auto tip = Spotlight().Target();
         // The tile's top point leans with the perspective, so the tip is not straight above the centre.
         EXPECT_NEAR(tip.x, point->x, 100.0f) << "the spotlight stands over the tile to pick";
-        EXPECT_GT(tip.y, point->y) << "the spotlight's tip is above the tile";
-        EXPECT_LT(tip.y - point->y, 200.0f) << "the spotlight's tip is close above the tile";
+        // Above the tile, or below it pointing up where the canvas leaves no room above.
+        const float gap = Spotlight().IsFlipped() ? point->y - tip.y : tip.y - point->y;
+        EXPECT_GT(gap, 0.0f) << "the spotlight's tip is on the wrong side of the tile";
+        EXPECT_LT(gap, 200.0f) << "the spotlight's tip is far from the tile";
         EXPECT_TRUE(tile->IsHighlighting()) << "the tile to pick is highlighted";
         ASSERT_TRUE(TapTile(tile->GetTileEntity())) << "the spotlit tile opens the pop-up";
         Tap(ConfirmPoint());
