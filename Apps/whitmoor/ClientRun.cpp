@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "Apps/whitmoor/ClientBackend.h"
@@ -149,7 +150,8 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
 
     MatchLaunch launch;
     launch.DataFolder = dataFolder;
-    launch.Autoplay = options.Autoplay;
+    // A headless replay with no frame count steps to its end by itself.
+    launch.Autoplay = options.Autoplay || (replay && appOptions.headless && !options.Frames);
     launch.Seed = options.Seed;
     std::unique_ptr<ClientBackend> backend;
     if (solo || tutorial) {
@@ -225,6 +227,8 @@ std::string ResultLine(const Scripts::Match::Entities::MatchEntity& match) {
 }
 
 int RunClient(const ClientOptions& options, std::ostream& out, std::ostream& err) {
+    // Standard output carries only what scripts read (the result line).
+    spdlog::set_default_logger(spdlog::stderr_color_mt("whitmoor"));
     try {
         if (options.Gallery) {
             return RunGallery(options, err);

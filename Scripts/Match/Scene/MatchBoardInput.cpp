@@ -314,6 +314,14 @@ void MatchController::RefreshReplayButtons(bool isPlaying) {
     }
     _view.SetReplayButtonsInteractable(!isPlaying && _numReplayCurrentSteps > 0,
                                        !isPlaying && _numReplayCurrentSteps < _numReplayTotalSteps);
+    // Autoplay steps a replay forward by itself, half a second after each step has been shown.
+    if (_services.Autoplay && !isPlaying && _numReplayCurrentSteps < _numReplayTotalSteps) {
+        _timers.Add(_mainThread->Schedule(Platform::Rx::Seconds(0.5), [this] {
+            if (!_isDisposed && _view.ReplayNextButton().Interactable()) {
+                OnReplayNext();
+            }
+        }));
+    }
 }
 
 void MatchController::UpdateKeys() {
