@@ -17,11 +17,6 @@
 
 namespace Whitmoor::Server::Api {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
-
 namespace {
 
 constexpr auto StopDeadline = std::chrono::seconds(10);

@@ -15,13 +15,6 @@
 
 namespace Whitmoor::Server::Api {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
-
 namespace {
 
 constexpr auto IdleTimeout = std::chrono::seconds(60);

@@ -11,11 +11,6 @@
 
 namespace Whitmoor::Server::Api {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-
 namespace {
 constexpr auto HandshakeTimeout = std::chrono::seconds(30);
 constexpr auto CloseGrace = std::chrono::seconds(1);

@@ -17,7 +17,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class BadInput : public ApiFixture {};
+class BadInput : public ApiFixture {
+protected:
+    // A signed-in user and "scratch/doc" at version 1, which no refused request may change.
+    SignedInUser SignInWithADocument() {
+        auto user = Server().SignIn();
+        EXPECT_EQ(Http().Send("PUT", "/v1/documents/scratch/doc", R"({"data":{"n":1}})", user.Token).Status,
+                  200);
+        return user;
+    }
+};
 
 // Waits until the hub holds no live listen connection; false when some stay.
 bool NoListenConnectionsWithin(Server::Api::ListenHub& hub, std::chrono::milliseconds deadline) {
@@ -29,8 +38,7 @@ bool NoListenConnectionsWithin(Server::Api::ListenHub& hub, std::chrono::millise
 }
 
 TEST_P(BadInput, EachCaseGetsA400ThatQuotesNothingInvalidAndTheConnectionGoesOn) {
-    auto user = Server().SignIn();
-    ASSERT_EQ(Http().Send("PUT", "/v1/documents/scratch/doc", R"({"data":{"n":1}})", user.Token).Status, 200);
+    auto user = SignInWithADocument();
     struct Case {
         const char* Name;
         std::string Method;
@@ -86,8 +94,7 @@ TEST_P(BadInput, EachCaseGetsA400ThatQuotesNothingInvalidAndTheConnectionGoesOn)
 }
 
 TEST_P(BadInput, HeadAnswersCarryNoBody) {
-    auto user = Server().SignIn();
-    ASSERT_EQ(Http().Send("PUT", "/v1/documents/scratch/doc", R"({"data":{"n":1}})", user.Token).Status, 200);
+    auto user = SignInWithADocument();
     struct Case {
         const char* Name;
         std::string Target;

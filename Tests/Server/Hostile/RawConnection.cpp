@@ -58,7 +58,7 @@ bool RawConnection::Send(const std::string& bytes) {
     return true;
 }
 
-bool RawConnection::Fill(std::chrono::steady_clock::time_point until) {
+bool RawConnection::Fill(std::chrono::steady_clock::time_point until, bool* closed) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -71,6 +71,9 @@ bool RawConnection::Fill(std::chrono::steady_clock::time_point until) {
     char chunk[16384];
     ssize_t n = ::recv(_fd, chunk, sizeof chunk, 0);
     if (n <= 0) {
+        if (closed != nullptr) {
+            *closed = true;
+        }
         return false;
     }
     _buffer.append(chunk, static_cast<std::size_t>(n));
@@ -125,21 +128,11 @@ std::optional<RawResponse> RawConnection::Read(bool head, std::chrono::milliseco
 
 bool RawConnection::ClosedWithin(std::chrono::milliseconds deadline) {
     auto until = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < until) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd fd{_fd, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) {
-            continue;
-        }
-        char chunk[4096];
-        ssize_t n = ::recv(_fd, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            return true;
-        }
-        _buffer.append(chunk, static_cast<std::size_t>(n));
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        Fill(until, &closed);
     }
-    return false;
+    return closed;
 }
 
 std::string RawConnection::Request(const std::string& method, const std::string& target,

@@ -44,7 +44,8 @@ public:
                                const std::string& body = "", const std::string& token = "");
 
 private:
-    bool Fill(std::chrono::steady_clock::time_point until);
+    // Reads what has come by until; false when nothing came (closed set when the server closed).
+    bool Fill(std::chrono::steady_clock::time_point until, bool* closed = nullptr);
     int _fd = -1;
     std::string _buffer;
 };
