@@ -24,11 +24,11 @@ struct ServerLimits {
     int MaxListenSocketsPerPlayer = 8;
     // Unsent listener data across every connection: a connection that is behind when the
     // budget is spent is dropped (each also has its own bound, listenBufferBytes).
-    std::size_t ListenBufferTotalBytes = 256 * 1024 * 1024;
+    std::size_t ListenBufferTotalBytes = 128 * 1024 * 1024;
     // Request bodies over 64 KiB being parsed and handled at once, in bytes: a parsed body of
     // small values takes some thirty times its size. A request waits for room, up to
     // parseWaitMillis, then gets 503. Smaller bodies never wait behind large ones.
-    std::size_t ParseBudgetBytes = 8 * 1024 * 1024;
+    std::size_t ParseBudgetBytes = 4 * 1024 * 1024;
     int ParseWaitMillis = 5000;
 
     // Per-player quotas in the collections players write.
