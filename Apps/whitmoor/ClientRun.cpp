@@ -16,6 +16,7 @@
 
 #include "Apps/whitmoor/ClientBackend.h"
 #include "Apps/whitmoor/MatchLauncher.h"
+#include "Apps/whitmoor/TutorialAutoplay.h"
 #include "Platform/Engine/App/Application.h"
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
@@ -172,6 +173,11 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
         result = match;
         out << ResultLine(match) << std::endl;
     });
+    TutorialAutoplay tutorialAutoplay(app);
+    Platform::Rx::Disposable tutorialPresses;
+    if (tutorial && options.Autoplay) {
+        tutorialPresses = app.OnFrame([&tutorialAutoplay](double) { tutorialAutoplay.Update(); });
+    }
     if (tutorial) {
         launcher.Start(Scripts::Common::Controller::PrepareTutorialMatchMessage{});
     } else if (solo) {
@@ -221,7 +227,18 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
 }  // namespace
 
 std::string ResultLine(const Scripts::Match::Entities::MatchEntity& match) {
-    const std::string winner = match.Winner.empty() ? "none" : match.Winner;
+    // The tutorial leaves the winner unset and gives the player's own result: whose side won
+    // follows from it.
+    std::string winner = match.Winner;
+    for (const auto& [id, player] : match.Players) {
+        if (winner.empty() && player.ResultDetail) {
+            const bool detective = player.Identity == "Detective";
+            winner = player.ResultDetail->IsWin == detective ? "Detective" : "Jack";
+        }
+    }
+    if (winner.empty()) {
+        winner = "none";
+    }
     const std::string voted = match.MostVotedPlayer ? match.MostVotedPlayer->PlayerName : "none";
     return fmt::format("result: winner {}, most voted {}", winner, voted);
 }

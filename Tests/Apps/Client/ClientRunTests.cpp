@@ -90,6 +90,14 @@ TEST(ClientRun, AReplayStepsToTheResultOfTheSavedMatch) {
         << run.out;
 }
 
+TEST(ClientRun, TheTutorialPlaysToItsScriptedResultPressingWhereItPoints) {
+    TempFolder data;
+    const ClientExit run = Client("--tutorial --autoplay --data '" + data.Path().string() + "'");
+    ASSERT_EQ(run.code, 0) << run.out;
+    // The player is Jack, and the scripted final vote falls on AI-Player1.
+    EXPECT_EQ(LastLine(run.out), "result: winner Jack, most voted AI-Player1") << run.out;
+}
+
 TEST(ClientRun, RequestsThatCannotBeMetFailWithAMessage) {
     TempFolder data;
     const std::string folder = " --data '" + data.Path().string() + "'";
