@@ -48,26 +48,6 @@ std::string LastLine(const std::string& text) {
                        end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-// An ended rank match as the result flow saves it, won by the detectives.
-MatchEntity EndedMatch() {
-    std::vector<MatchEntity> states;
-    for (std::uint64_t seed = 1; seed < 100 && states.size() != 15; ++seed) {
-        states = MatchScript::PlayToFinalVote(MatchScript::Start("Rank", 4, "me", seed));
-    }
-    auto ended = states.back().Clone();
-    const auto jack = ended.FindJackPlayerId();
-    for (const auto& [id, player] : ended.Players) {
-        ended.FinalVotes.insert_or_assign(id,
-                                          {id, id == jack ? MatchScript::FirstOtherThan(ended, id) : jack});
-    }
-    ended.Phase = "Result";
-    ended.IsEnded = true;
-    ended.Winner = "Detective";
-    ended.MostVotedPlayer =
-        std::make_shared<Whitmoor::Scripts::Match::Entities::MatchPlayerEntity>(ended.Players.at(jack));
-    return ended;
-}
-
 TEST(ClientRun, ASoloMatchPlaysToItsResultAndTheSameSeedPlaysTheSameMatch) {
     TempFolder data;
     const std::string args = "--solo 5 --seed 7 --autoplay --data '" + data.Path().string() + "'";
@@ -82,7 +62,7 @@ TEST(ClientRun, ASoloMatchPlaysToItsResultAndTheSameSeedPlaysTheSameMatch) {
 
 TEST(ClientRun, AReplayStepsToTheResultOfTheSavedMatch) {
     TempFolder data;
-    const MatchEntity ended = EndedMatch();
+    const MatchEntity ended = MatchScript::PlayEndedRankMatch().back();
     Whitmoor::Scripts::Match::Models::ReplayMatchModel(data.Path()).SaveMatch(ended);
     const ClientExit run = Client("--replay 1 --data '" + data.Path().string() + "'");
     ASSERT_EQ(run.code, 0) << run.out;

@@ -2,6 +2,8 @@
 // Real records for model and view-model tests: a seeded starting record and a whole match played
 // by the rules with simple fixed choices (first free tile, first crimable tile, vote for the next
 // seat), so every state a test looks at is one the rules can reach.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,31 @@ inline std::vector<MatchEntity> PlayToFinalVote(const MatchEntity& start) {
     while (states.back().Phase != "FinalVote") {
         states.push_back(Step(states.back()));
     }
+    return states;
+}
+
+// An ended four-player rank match as the result flow stores it: played by the rules (the first seed
+// whose play has crimes on nights 1 and 2, no forced skip), then every player votes Jack (Jack votes
+// someone else) and the detectives win. Every state, the ended record last.
+inline std::vector<MatchEntity> PlayEndedRankMatch() {
+    std::vector<MatchEntity> states;
+    for (std::uint64_t seed = 1; seed < 100; ++seed) {
+        states = PlayToFinalVote(Start("Rank", 4, "me", seed));
+        if (states.size() == 15) {
+            break;
+        }
+    }
+    auto ended = states.back().Clone();
+    const auto jack = ended.FindJackPlayerId();
+    for (const auto& [id, player] : ended.Players) {
+        ended.FinalVotes.insert_or_assign(id, {id, id == jack ? FirstOtherThan(ended, id) : jack});
+    }
+    ended.Phase = "Result";
+    ended.IsEnded = true;
+    ended.Winner = "Detective";
+    ended.MostVotedPlayer =
+        std::make_shared<Scripts::Match::Entities::MatchPlayerEntity>(ended.Players.at(jack));
+    states.push_back(ended);
     return states;
 }
 

@@ -26,30 +26,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(_folder); }
 
-    // An ended online match as the result flow stores it: played by the rules, then the backend's result.
-    // The first seed whose scripted play has crimes on nights 1 and 2 (no forced skip).
-    static std::vector<MatchEntity> PlayedMatch() {
-        std::vector<MatchEntity> states;
-        for (std::uint64_t seed = 1; seed < 100; ++seed) {
-            states = MatchScript::PlayToFinalVote(MatchScript::Start("Rank", 4, "me", seed));
-            if (states.size() == 15) {
-                break;
-            }
-        }
-        auto ended = states.back().Clone();
-        for (const auto& [id, player] : ended.Players) {
-            ended.FinalVotes.insert_or_assign(
-                id, {id, ended.FindJackPlayerId() == id ? MatchScript::FirstOtherThan(ended, id)
-                                                        : ended.FindJackPlayerId()});
-        }
-        ended.Phase = "Result";
-        ended.IsEnded = true;
-        ended.Winner = "Detective";
-        ended.MostVotedPlayer = std::make_shared<Scripts::Match::Entities::MatchPlayerEntity>(
-            ended.Players.at(ended.FindJackPlayerId()));
-        states.push_back(ended);
-        return states;
-    }
+    static std::vector<MatchEntity> PlayedMatch() { return MatchScript::PlayEndedRankMatch(); }
 
     std::filesystem::path _folder;
 };

@@ -268,24 +268,8 @@ TEST(MatchScene, AutoplayRunsASoloMatchToItsResultAlone) {
 
 // An ended online match from the replay file, stepped to its result and back.
 TEST(MatchScene, ReplaySteppedForwardToTheResultAndBack) {
-    std::vector<MatchEntity> states;
-    for (std::uint64_t seed = 1; seed < 100; ++seed) {
-        states = MatchScript::PlayToFinalVote(MatchScript::Start("Rank", 4, "me", seed));
-        if (states.size() == 15) {
-            break;
-        }
-    }
-    auto ended = states.back().Clone();
-    for (const auto& [id, player] : ended.Players) {
-        ended.FinalVotes.insert_or_assign(
-            id, {id, ended.FindJackPlayerId() == id ? MatchScript::FirstOtherThan(ended, id)
-                                                    : ended.FindJackPlayerId()});
-    }
-    ended.Phase = "Result";
-    ended.IsEnded = true;
-    ended.Winner = "Detective";
-    ended.MostVotedPlayer = std::make_shared<Scripts::Match::Entities::MatchPlayerEntity>(
-        ended.Players.at(ended.FindJackPlayerId()));
+    const std::vector<MatchEntity> states = MatchScript::PlayEndedRankMatch();
+    const MatchEntity& ended = states.back();
 
     Platform::Engine::Testing::TempFolder folder;
     Scripts::Match::Models::ReplayMatchModel(folder.Path()).SaveMatch(ended);
