@@ -119,11 +119,6 @@ std::optional<glm::vec2> MatchController::TileCanvasPoint(const Objects::TileObj
     return _board.WorldToCanvas(tile.Board()->Position());
 }
 
-glm::vec3 MatchController::MiddayCameraPosition(const MatchEntity& match) const {
-    const auto p = Constants::GetMiddayCameraPosition(match.Tiles, _services.IsTablet);
-    return {p.x, p.y, p.z};
-}
-
 Scripts::Match::Board::MatchBoardCamera::Pose MatchController::MiddayPose(const MatchEntity& match) {
     const auto rect = _board.CanvasRect();
     return Scripts::Match::Board::MatchBoardCamera::Midday(match.Tiles, _services.IsTablet,

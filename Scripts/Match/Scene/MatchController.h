@@ -158,7 +158,6 @@ private:
     void ChangePlayer(Sequence& sequence, const MatchEntity& match);
     void StartBindings(const MatchEntity& match);
     void UpdatePortraits();
-    glm::vec3 MiddayCameraPosition(const MatchEntity& match) const;
     // The day view framing every tile clear of the heads-up views, and the night close-up over a
     // token, for the board view's size now.
     Scripts::Match::Board::MatchBoardCamera::Pose MiddayPose(const MatchEntity& match);
