@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Apps/whitmoor-cli/BackendCheck.h"
-#include "Apps/whitmoor-cli/BoardRenderer.h"
+#include "Apps/whitmoor-cli/MatchTextRenderer.h"
 #include "Apps/whitmoor-cli/ReplayCommands.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/Random/IRandomSource.h"
@@ -368,7 +368,7 @@ struct WatchOptions {
 int RunWatch(const Session& session, const WatchOptions& options) {
     const CliEnvironment& env = session.Env();
     const bool live = env.OutIsTerminal && !options.NoColour;
-    const BoardRenderer renderer(live);
+    const MatchTextRenderer renderer(live);
     const std::uint64_t seed = SeedFor(options.SeedOption, options.Seed);
     auto random = Scripts::Common::Random::MakeSeededRandom(seed);
     MatchSimulator simulator(*random);

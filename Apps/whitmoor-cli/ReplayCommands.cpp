@@ -14,20 +14,20 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "Apps/whitmoor-cli/BoardRenderer.h"
-#include "Scripts/Match/Simulation/MatchSimulator.h"
+#include "Apps/whitmoor-cli/MatchTextRenderer.h"
 #include "Scripts/Common/Constants.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 
 namespace Whitmoor::Apps::Cli {
 namespace {
 
 namespace fs = std::filesystem;
 using Scripts::Match::Entities::MatchEntity;
-using Scripts::Match::Simulation::SimulationMove;
 using Scripts::Match::Models::ReplayMatchModel;
+using Scripts::Match::Simulation::SimulationMove;
 using Phase = Scripts::Common::Constants::MatchPhase;
 
 bool IsPhase(const MatchEntity& match, Phase phase) {
@@ -102,13 +102,13 @@ std::string Heading(const MatchEntity& match) {
                        match.NumPlayers);
 }
 
-std::string RenderOutcome(const BoardRenderer& renderer, const MatchEntity& match) {
+std::string RenderOutcome(const MatchTextRenderer& renderer, const MatchEntity& match) {
     std::string text = "Identities\n" + renderer.RenderLegend(match, true) + '\n';
     text += match.Winner.empty() ? std::string("No result was recorded.") : renderer.RenderResult(match);
     return text + '\n';
 }
 
-std::string RenderFinalVotes(const BoardRenderer& renderer, const MatchEntity& match) {
+std::string RenderFinalVotes(const MatchTextRenderer& renderer, const MatchEntity& match) {
     std::string text;
     for (const auto& [voter, vote] : match.FinalVotes) {
         text += fmt::format("  {0} accuses {1}\n", renderer.SeatName(match, vote.VoterId),
@@ -118,7 +118,8 @@ std::string RenderFinalVotes(const BoardRenderer& renderer, const MatchEntity& m
 }
 
 // What the step from before to after did, read off the two states.
-std::string DescribeStep(const BoardRenderer& renderer, const MatchEntity& before, const MatchEntity& after) {
+std::string DescribeStep(const MatchTextRenderer& renderer, const MatchEntity& before,
+                         const MatchEntity& after) {
     SimulationMove move;
     move.PlayerId = before.TurnPlayerId;
     if (IsPhase(before, Phase::Midday)) {
@@ -248,7 +249,7 @@ int ReplayCommands::RunShow(const CliEnvironment& env, bool compact) const {
         env.Out << (compact ? document.dump() : document.dump(2)) << '\n';
         return Success;
     }
-    const BoardRenderer renderer(env.OutIsTerminal && !_noColour);
+    const MatchTextRenderer renderer(env.OutIsTerminal && !_noColour);
     env.Out << fmt::format("Match {0}\n{1} · {2} steps\nstarted {3} · ended {4}\n\n", OrDash(match.Id),
                            Heading(match), match.GetTotalSteps(), OrDash(TimestampText(match.StartedAt)),
                            OrDash(TimestampText(match.EndedAt)))
@@ -288,7 +289,7 @@ int ReplayCommands::RunStep(const CliEnvironment& env) const {
                                                      _index, total));
     }
 
-    const BoardRenderer renderer(env.OutIsTerminal && !_noColour);
+    const MatchTextRenderer renderer(env.OutIsTerminal && !_noColour);
     env.Out << fmt::format("Replay of match {0} · {1}\n\nSeats\n{2}", OrDash(master.Id), Heading(master),
                            renderer.RenderLegend(states.front(), false));
     const auto print = [&](std::size_t k) {

@@ -19,29 +19,22 @@ using namespace Platform::Engine::Board;
 using Scripts::Match::Common::Constants;
 using Scripts::Match::Common::LocalMatchGenerator;
 
-namespace {
-
-glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 NightBoardPoses BuildNightBoard(BoardScene& scene) {
     scene.Clear();
     scene.SetDayNightIntensities(Constants::LightIntensityMidday, Constants::LightIntensityNight);
     scene.Light().angles = {Constants::LightAngleX, -30.0f, 0.0f};
     scene.Light().intensity = Constants::LightIntensityNight;
-    scene.Fog().SetPosition(ToGlm(Constants::FogPosition));
-    scene.Fog().SetRotation(ToGlm(Constants::FogRotate));
+    scene.Fog().SetPosition(Constants::FogPosition);
+    scene.Fog().SetRotation(Constants::FogRotate);
     scene.Fog().SetEnabled(true);
 
     const auto entities = LocalMatchGenerator::MakeTiles(Scripts::Title::Common::Rules::MapType::Map6A);
     std::vector<std::shared_ptr<BoardTile>> tiles;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         const auto& p = entities[i].Position;
-        tiles.push_back(
-            scene.AddTile(ToGlm(p.GetWorldPosition()), p.X * 5 + p.Z * 3, "Tile" + std::to_string(i)));
+        tiles.push_back(scene.AddTile(p.GetWorldPosition(), p.X * 5 + p.Z * 3, "Tile" + std::to_string(i)));
     }
     std::shared_ptr<BoardToken> first;
     for (int seat = 0; seat < 6; ++seat) {
@@ -64,10 +57,10 @@ NightBoardPoses BuildNightBoard(BoardScene& scene) {
     tiles[tiles.size() - 2]->SetHighlighted(true);
 
     NightBoardPoses poses;
-    poses.dayPosition = ToGlm(Constants::GetMiddayCameraPosition(entities, false));
+    poses.dayPosition = Constants::GetMiddayCameraPosition(entities, false);
     poses.dayAngles = {Constants::CameraMiddayAngleX, 0.0f, 0.0f};
     const glm::vec3 at = first->Position();
-    poses.nightPosition = ToGlm(Constants::GetTokenCameraPosition({at.x, at.y, at.z}));
+    poses.nightPosition = Constants::GetTokenCameraPosition({at.x, at.y, at.z});
     poses.nightAngles = {Constants::CameraNightAngleX, 0.0f, 0.0f};
     scene.Camera().SetPosition(poses.dayPosition);
     scene.Camera().SetEulerAngles(poses.dayAngles);

@@ -9,7 +9,6 @@
 #include "Platform/Tween/Sequence.h"
 #include "Platform/Tween/TweenRunner.h"
 #include "Platform/Tween/ValueTween.h"
-#include "Platform/Tween/Vector3.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ void AdvanceOneFrame(benchmark::State& state) {
     const int sequences = static_cast<int>(state.range(0));
     const int perSequence = Tweens / sequences;
     TweenRunner runner;
-    std::vector<Vector3> positions(Tweens);
+    std::vector<glm::vec3> positions(Tweens);
     std::vector<float> fades(Tweens);
     int callbacks = 0;
     for (int s = 0; s < sequences; ++s) {
@@ -32,11 +31,10 @@ void AdvanceOneFrame(benchmark::State& state) {
         for (int i = 0; i < perSequence; ++i) {
             const int k = s * perSequence + i;
             if (i % 2 == 0) {
-                sequence->Join(
-                    ValueTween<Vector3>::To([&positions, k] { return positions[k]; },
-                                            [&positions, k](const Vector3& v) { positions[k] = v; },
-                                            Vector3{1, 2, 3}, 2.0f)
-                        ->SetEase(Ease::OutBack));
+                sequence->Join(ValueTween<glm::vec3>::To([&positions, k] { return positions[k]; },
+                                                         [&positions, k](glm::vec3 v) { positions[k] = v; },
+                                                         glm::vec3{1, 2, 3}, 2.0f)
+                                   ->SetEase(Ease::OutBack));
             } else {
                 sequence->Join(ValueTween<float>::FromTo(
                                    0, 1, [&fades, k](float v) { fades[k] = v; }, 2.0f)

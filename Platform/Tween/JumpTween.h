@@ -8,9 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "Platform/Tween/Interpolation.h"
 #include "Platform/Tween/Tween.h"
-#include "Platform/Tween/Vector2.h"
-#include "Platform/Tween/Vector3.h"
 
 namespace Whitmoor::Platform::Tween {
 

@@ -1,5 +1,5 @@
 #pragma once
-// A tween of a float, Vector2, Vector3 or Color toward a target, from the value the getter gives
+// A tween of a float, a vector or a colour toward a target, from the value the getter gives
 // when the tween starts (or from a fixed value), absolute or relative to that start.
 
 #include <cmath>
@@ -7,19 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "Platform/Tween/Color.h"
+#include "Platform/Tween/Interpolation.h"
 #include "Platform/Tween/Tween.h"
-#include "Platform/Tween/Vector2.h"
-#include "Platform/Tween/Vector3.h"
 
 namespace Whitmoor::Platform::Tween {
-
-inline float Lerp(float a, float b, float t) {
-    return a + (b - a) * t;
-}
-inline float Snap(float v) {
-    return std::round(v);
-}
 
 template <class T>
 class ValueTween final : public TweenOf<ValueTween<T>> {

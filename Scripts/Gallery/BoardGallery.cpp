@@ -42,10 +42,6 @@ const Color Accent = Color::FromBytes(0x47, 0x73, 0x97);
 constexpr float DayIntensity = 1.5f;
 constexpr float NightIntensity = 0.15f;
 
-glm::vec3 ToGlm(const Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
 void PlaceTopLeft(Node& node, glm::vec2 topLeft, glm::vec2 size) {
     node.SetAnchor({0.0f, 1.0f});
     node.SetPivot({0.0f, 1.0f});
@@ -73,8 +69,8 @@ const std::vector<BoardGallery::Map>& BoardGallery::Maps() {
 }
 
 glm::vec3 BoardGallery::DayCamera(const Map& map, bool tablet) {
-    return ToGlm(Match::Common::Constants::GetMiddayCameraPosition(
-        Match::Common::LocalMatchGenerator::MakeTiles(map.type), tablet));
+    return Match::Common::Constants::GetMiddayCameraPosition(
+        Match::Common::LocalMatchGenerator::MakeTiles(map.type), tablet);
 }
 
 void BoardGallery::Register(SceneManager& scenes) {
@@ -200,8 +196,7 @@ void BoardGallery::Populate(const Map& map, bool night) {
         // Neighbouring tiles get different houses; the same square always the same ones.
         const int variant = x * 5 + z * 3;
         const Match::Entities::PositionEntity position{x, z};
-        tiles.push_back(
-            scene.AddTile(ToGlm(position.GetWorldPosition()), variant, fmt::format("Tile{}{}", x, z)));
+        tiles.push_back(scene.AddTile(position.GetWorldPosition(), variant, fmt::format("Tile{}{}", x, z)));
     }
     const std::size_t players = map.tiles.size() / 2;
     for (std::size_t seat = 0; seat < players; ++seat) {

@@ -8,38 +8,22 @@ namespace Whitmoor::Platform::Engine::Board::Tweens {
 
 namespace {
 
-// A tween of one property of a weakly held target, through a getter and a setter in the target's
-// own type; `Convert` turns that type into the tween's and back.
-template <class Value, class T, class Get, class Set, class To, class From>
+// A tween of one property of a weakly held target, through a getter and a setter.
+template <class Value, class T, class Get, class Set>
 std::shared_ptr<Tween::ValueTween<Value>> Property(const std::shared_ptr<T>& target, Get get, Set set,
-                                                   Value end, float duration, To to, From from) {
+                                                   Value end, float duration) {
     std::weak_ptr<T> weak = target;
     return Tween::ValueTween<Value>::To(
-        [weak, get, to]() {
+        [weak, get]() {
             auto alive = weak.lock();
-            return alive ? to(get(*alive)) : Value{};
+            return alive ? get(*alive) : Value{};
         },
-        [weak, set, from](const Value& v) {
+        [weak, set](const Value& v) {
             if (auto alive = weak.lock()) {
-                set(*alive, from(v));
+                set(*alive, v);
             }
         },
         end, duration);
-}
-
-template <class T, class Get, class Set>
-std::shared_ptr<Vector3Tween> Vector(const std::shared_ptr<T>& target, Get get, Set set, glm::vec3 to,
-                                     float duration) {
-    return Property(
-        target, get, set, ToTween(to), duration, [](glm::vec3 v) { return ToTween(v); },
-        [](const Tween::Vector3& v) { return FromTween(v); });
-}
-
-template <class T, class Get, class Set>
-std::shared_ptr<FloatTween> Float(const std::shared_ptr<T>& target, Get get, Set set, float to,
-                                  float duration) {
-    const auto same = [](float v) { return v; };
-    return Property(target, get, set, to, duration, same, same);
 }
 
 auto PositionSetter() {
@@ -49,20 +33,20 @@ auto PositionSetter() {
 }  // namespace
 
 std::shared_ptr<Vector3Tween> Move(const std::shared_ptr<BoardObject>& object, glm::vec3 to, float duration) {
-    return Vector(
+    return Property(
         object, [](const BoardObject& o) { return o.Position(); }, PositionSetter(), to, duration);
 }
 
 std::shared_ptr<Vector3Tween> Rotate(const std::shared_ptr<BoardObject>& object, glm::vec3 to,
                                      float duration) {
-    return Vector(
+    return Property(
         object, [](const BoardObject& o) { return o.Rotation(); },
         [](BoardObject& o, glm::vec3 v) { o.SetRotation(v); }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> Scale(const std::shared_ptr<BoardObject>& object, glm::vec3 to,
                                     float duration) {
-    return Vector(
+    return Property(
         object, [](const BoardObject& o) { return o.Scale(); },
         [](BoardObject& o, glm::vec3 v) { o.SetScale(v); }, to, duration);
 }
@@ -73,24 +57,24 @@ std::shared_ptr<JumpTween> Jump(const std::shared_ptr<BoardObject>& object, glm:
     return JumpTween::Create(
         [weak]() {
             auto alive = weak.lock();
-            return alive ? ToTween(alive->Position()) : Tween::Vector3{};
+            return alive ? alive->Position() : glm::vec3{};
         },
-        [weak](const Tween::Vector3& v) {
+        [weak](glm::vec3 v) {
             if (auto alive = weak.lock()) {
-                alive->SetPosition(FromTween(v));
+                alive->SetPosition(v);
             }
         },
-        ToTween(to), power, jumps, duration);
+        to, power, jumps, duration);
 }
 
 std::shared_ptr<Vector3Tween> Fall(const std::shared_ptr<BoardObject>& object, float height, float duration) {
     std::weak_ptr<BoardObject> weak = object;
     const glm::vec3 place = object ? object->Position() : glm::vec3(0.0f);
     return Vector3Tween::FromTo(
-               ToTween(place + glm::vec3(0.0f, height, 0.0f)), ToTween(place),
-               [weak](const Tween::Vector3& v) {
+               place + glm::vec3(0.0f, height, 0.0f), place,
+               [weak](glm::vec3 v) {
                    if (auto alive = weak.lock()) {
-                       alive->SetPosition(FromTween(v));
+                       alive->SetPosition(v);
                    }
                },
                duration)
@@ -121,42 +105,42 @@ std::shared_ptr<Tween::Sequence> Float(const std::shared_ptr<BoardObject>& objec
 
 std::shared_ptr<FloatTween> LightIntensity(const std::shared_ptr<BoardScene>& scene, float to,
                                            float duration) {
-    return Float(
+    return Property(
         scene, [](BoardScene& s) { return s.Light().intensity; },
         [](BoardScene& s, float v) { s.Light().intensity = v; }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> LightRotate(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
                                           float duration) {
-    return Vector(
+    return Property(
         scene, [](BoardScene& s) { return s.Light().angles; },
         [](BoardScene& s, glm::vec3 v) { s.Light().angles = v; }, to, duration);
 }
 
 std::shared_ptr<FloatTween> LightIntensity(const std::shared_ptr<PointLight>& light, float to,
                                            float duration) {
-    return Float(
+    return Property(
         light, [](const PointLight& l) { return l.intensity; },
         [](PointLight& l, float v) { l.intensity = v; }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> CameraMove(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
                                          float duration) {
-    return Vector(
+    return Property(
         scene, [](BoardScene& s) { return s.Camera().Position(); },
         [](BoardScene& s, glm::vec3 v) { s.Camera().SetPosition(v); }, to, duration);
 }
 
 std::shared_ptr<Vector3Tween> CameraRotate(const std::shared_ptr<BoardScene>& scene, glm::vec3 to,
                                            float duration) {
-    return Vector(
+    return Property(
         scene, [](BoardScene& s) { return s.Camera().EulerAngles(); },
         [](BoardScene& s, glm::vec3 v) { s.Camera().SetEulerAngles(v); }, to, duration);
 }
 
 std::shared_ptr<FloatTween> CameraFieldOfView(const std::shared_ptr<BoardScene>& scene, float to,
                                               float duration) {
-    return Float(
+    return Property(
         scene, [](BoardScene& s) { return s.Camera().FieldOfView(); },
         [](BoardScene& s, float v) { s.Camera().SetFieldOfView(v); }, to, duration);
 }
@@ -165,11 +149,7 @@ std::shared_ptr<Vector2Tween> CameraLensShift(const std::shared_ptr<BoardScene>&
                                               float duration) {
     return Property(
         scene, [](BoardScene& s) { return s.Camera().LensShift(); },
-        [](BoardScene& s, glm::vec2 v) { s.Camera().SetLensShift(v); }, Tween::Vector2{to.x, to.y}, duration,
-        [](glm::vec2 v) {
-            return Tween::Vector2{v.x, v.y};
-        },
-        [](const Tween::Vector2& v) { return glm::vec2(v.x, v.y); });
+        [](BoardScene& s, glm::vec2 v) { s.Camera().SetLensShift(v); }, to, duration);
 }
 
 }  // namespace Whitmoor::Platform::Engine::Board::Tweens

@@ -21,16 +21,9 @@ struct PointLight;
 namespace Tweens {
 
 using FloatTween = Tween::ValueTween<float>;
-using Vector3Tween = Tween::ValueTween<Tween::Vector3>;
-using JumpTween = Tween::JumpTween<Tween::Vector3>;
-using Vector2Tween = Tween::ValueTween<Tween::Vector2>;
-
-inline Tween::Vector3 ToTween(glm::vec3 v) {
-    return {v.x, v.y, v.z};
-}
-inline glm::vec3 FromTween(const Tween::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
+using Vector3Tween = Tween::ValueTween<glm::vec3>;
+using JumpTween = Tween::JumpTween<glm::vec3>;
+using Vector2Tween = Tween::ValueTween<glm::vec2>;
 
 std::shared_ptr<Vector3Tween> Move(const std::shared_ptr<BoardObject>& object, glm::vec3 to, float duration);
 // Euler angles in degrees.

@@ -44,26 +44,20 @@ std::optional<Color> Color::FromHex(std::string_view text) {
     return FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-std::optional<Color> Color::Parse(std::string_view text) {
-    if (!text.empty() && text.front() == '#') {
-        return FromHex(text);
-    }
-    static constexpr std::array<std::pair<std::string_view, Color>, 16> names{{
-        {"black", FromBytes(0, 0, 0)},
-        {"blue", FromBytes(0, 0, 255)},
-        {"brown", FromBytes(165, 42, 42)},
-        {"cyan", FromBytes(0, 255, 255)},
-        {"gray", FromBytes(128, 128, 128)},
-        {"green", FromBytes(0, 128, 0)},
-        {"grey", FromBytes(128, 128, 128)},
-        {"lightblue", FromBytes(173, 216, 230)},
-        {"lime", FromBytes(0, 255, 0)},
-        {"magenta", FromBytes(255, 0, 255)},
-        {"navy", FromBytes(0, 0, 128)},
-        {"orange", FromBytes(255, 165, 0)},
-        {"purple", FromBytes(128, 0, 128)},
-        {"red", FromBytes(255, 0, 0)},
-        {"white", FromBytes(255, 255, 255)},
+std::optional<Color> Color::FromName(std::string_view text) {
+    // The HTML basic colour names, their usual aliases, a few more that texts use, and "clear".
+    static constexpr std::array<std::pair<std::string_view, Color>, 23> names{{
+        {"aqua", FromBytes(0, 255, 255)},        {"black", FromBytes(0, 0, 0)},
+        {"blue", FromBytes(0, 0, 255)},          {"brown", FromBytes(165, 42, 42)},
+        {"clear", FromBytes(0, 0, 0, 0)},        {"cyan", FromBytes(0, 255, 255)},
+        {"fuchsia", FromBytes(255, 0, 255)},     {"gray", FromBytes(128, 128, 128)},
+        {"green", FromBytes(0, 128, 0)},         {"grey", FromBytes(128, 128, 128)},
+        {"lightblue", FromBytes(173, 216, 230)}, {"lime", FromBytes(0, 255, 0)},
+        {"magenta", FromBytes(255, 0, 255)},     {"maroon", FromBytes(128, 0, 0)},
+        {"navy", FromBytes(0, 0, 128)},          {"olive", FromBytes(128, 128, 0)},
+        {"orange", FromBytes(255, 165, 0)},      {"purple", FromBytes(128, 0, 128)},
+        {"red", FromBytes(255, 0, 0)},           {"silver", FromBytes(192, 192, 192)},
+        {"teal", FromBytes(0, 128, 128)},        {"white", FromBytes(255, 255, 255)},
         {"yellow", FromBytes(255, 255, 0)},
     }};
     std::string lower(text);
@@ -73,6 +67,16 @@ std::optional<Color> Color::Parse(std::string_view text) {
         if (name == lower) {
             return color;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<Color> Color::Parse(std::string_view text) {
+    if (!text.empty() && text.front() == '#') {
+        return FromHex(text);
+    }
+    if (auto named = FromName(text)) {
+        return named;
     }
     return FromHex(text);
 }

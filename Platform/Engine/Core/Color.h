@@ -21,14 +21,25 @@ struct Color {
     }
     // "#RRGGBB" or "#RRGGBBAA" (the '#' optional); nothing for anything else.
     static std::optional<Color> FromHex(std::string_view text);
-    // A hex colour or one of the common names of rich text ("red", "white", "orange", ...).
+    // One of the common colour names ("red", "white", "orange", "clear", ...), in any case.
+    static std::optional<Color> FromName(std::string_view text);
+    // A hex colour or one of the names above (rich text's colour tags).
     static std::optional<Color> Parse(std::string_view text);
 
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+    constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
     constexpr bool operator==(const Color&) const = default;
 
     static Color Lerp(const Color& from, const Color& to, float t);
 };
+
+// For colour tweens: channels blend linearly and are never snapped (they are fractions).
+inline Color Lerp(const Color& from, const Color& to, float t) {
+    return Color::Lerp(from, to, t);
+}
+inline Color Snap(const Color& c) {
+    return c;
+}
 
 }  // namespace Whitmoor::Platform::Engine

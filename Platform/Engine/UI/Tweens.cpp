@@ -37,10 +37,8 @@ auto ReadNode(T& node, F read) {
 }  // namespace
 
 std::shared_ptr<Vector2Tween> Move(Node& node, glm::vec2 to, float duration) {
-    return Vector2Tween::To(
-        ReadNode(node, [](Node& n) { return ToTween(n.Position()); }),
-        OnNode(node, [](Node& n, const Tween::Vector2& v) { n.SetPosition(FromTween(v)); }), ToTween(to),
-        duration);
+    return Vector2Tween::To(ReadNode(node, [](Node& n) { return n.Position(); }),
+                            OnNode(node, [](Node& n, glm::vec2 v) { n.SetPosition(v); }), to, duration);
 }
 
 std::shared_ptr<FloatTween> MoveX(Node& node, float to, float duration) {
@@ -62,15 +60,13 @@ std::shared_ptr<FloatTween> MoveY(Node& node, float to, float duration) {
 }
 
 std::shared_ptr<Vector2Tween> Size(Node& node, glm::vec2 to, float duration) {
-    return Vector2Tween::To(ReadNode(node, [](Node& n) { return ToTween(n.Size()); }),
-                            OnNode(node, [](Node& n, const Tween::Vector2& v) { n.SetSize(FromTween(v)); }),
-                            ToTween(to), duration);
+    return Vector2Tween::To(ReadNode(node, [](Node& n) { return n.Size(); }),
+                            OnNode(node, [](Node& n, glm::vec2 v) { n.SetSize(v); }), to, duration);
 }
 
 std::shared_ptr<Vector2Tween> Scale(Node& node, glm::vec2 to, float duration) {
-    return Vector2Tween::To(ReadNode(node, [](Node& n) { return ToTween(n.Scale()); }),
-                            OnNode(node, [](Node& n, const Tween::Vector2& v) { n.SetScale(FromTween(v)); }),
-                            ToTween(to), duration);
+    return Vector2Tween::To(ReadNode(node, [](Node& n) { return n.Scale(); }),
+                            OnNode(node, [](Node& n, glm::vec2 v) { n.SetScale(v); }), to, duration);
 }
 
 std::shared_ptr<Vector2Tween> Scale(Node& node, float to, float duration) {
@@ -78,10 +74,8 @@ std::shared_ptr<Vector2Tween> Scale(Node& node, float to, float duration) {
 }
 
 std::shared_ptr<Vector3Tween> Rotate(Node& node, glm::vec3 to, float duration) {
-    return Vector3Tween::To(
-        ReadNode(node, [](Node& n) { return ToTween(n.Rotation()); }),
-        OnNode(node, [](Node& n, const Tween::Vector3& v) { n.SetRotation(FromTween(v)); }), ToTween(to),
-        duration);
+    return Vector3Tween::To(ReadNode(node, [](Node& n) { return n.Rotation(); }),
+                            OnNode(node, [](Node& n, glm::vec3 v) { n.SetRotation(v); }), to, duration);
 }
 
 std::shared_ptr<FloatTween> Fade(Node& node, float to, float duration) {
@@ -90,10 +84,8 @@ std::shared_ptr<FloatTween> Fade(Node& node, float to, float duration) {
 }
 
 std::shared_ptr<ColorTween> ColorTo(Graphic& graphic, const Color& to, float duration) {
-    return ColorTween::To(
-        ReadNode(graphic, [](Graphic& g) { return ToTween(g.Color()); }),
-        OnNode(graphic, [](Graphic& g, const Tween::Color& c) { g.SetColor(FromTween(c)); }), ToTween(to),
-        duration);
+    return ColorTween::To(ReadNode(graphic, [](Graphic& g) { return g.Color(); }),
+                          OnNode(graphic, [](Graphic& g, const Color& c) { g.SetColor(c); }), to, duration);
 }
 
 std::shared_ptr<FloatTween> FadeColor(Graphic& graphic, float to, float duration) {
@@ -107,10 +99,9 @@ std::shared_ptr<FloatTween> Fill(Image& image, float to, float duration) {
 }
 
 std::shared_ptr<JumpTween> Jump(Node& node, glm::vec2 to, float power, int jumps, float duration) {
-    return JumpTween::Create(
-        ReadNode(node, [](Node& n) { return ToTween(n.Position()); }),
-        OnNode(node, [](Node& n, const Tween::Vector2& v) { n.SetPosition(FromTween(v)); }), ToTween(to),
-        power, jumps, duration);
+    return JumpTween::Create(ReadNode(node, [](Node& n) { return n.Position(); }),
+                             OnNode(node, [](Node& n, glm::vec2 v) { n.SetPosition(v); }), to, power, jumps,
+                             duration);
 }
 
 std::shared_ptr<FloatTween> Reveal(Text& text, float duration) {
@@ -127,10 +118,9 @@ std::shared_ptr<FloatTween> Reveal(Text& text, float duration) {
 }
 
 std::shared_ptr<Vector2Tween> ScrollTo(ScrollArea& area, glm::vec2 to, float duration) {
-    return Vector2Tween::To(
-        ReadNode(area, [](ScrollArea& a) { return ToTween(a.NormalizedPosition()); }),
-        OnNode(area, [](ScrollArea& a, const Tween::Vector2& v) { a.SetNormalizedPosition(FromTween(v)); }),
-        ToTween(to), duration);
+    return Vector2Tween::To(ReadNode(area, [](ScrollArea& a) { return a.NormalizedPosition(); }),
+                            OnNode(area, [](ScrollArea& a, glm::vec2 v) { a.SetNormalizedPosition(v); }), to,
+                            duration);
 }
 
 std::shared_ptr<FloatTween> SliderTo(Slider& slider, float to, float duration) {

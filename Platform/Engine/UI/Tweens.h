@@ -27,29 +27,10 @@ class Slider;
 namespace Tweens {
 
 using FloatTween = Tween::ValueTween<float>;
-using Vector2Tween = Tween::ValueTween<Tween::Vector2>;
-using Vector3Tween = Tween::ValueTween<Tween::Vector3>;
-using ColorTween = Tween::ValueTween<Tween::Color>;
-using JumpTween = Tween::JumpTween<Tween::Vector2>;
-
-inline Tween::Vector2 ToTween(glm::vec2 v) {
-    return {v.x, v.y};
-}
-inline glm::vec2 FromTween(const Tween::Vector2& v) {
-    return {v.x, v.y};
-}
-inline Tween::Vector3 ToTween(glm::vec3 v) {
-    return {v.x, v.y, v.z};
-}
-inline glm::vec3 FromTween(const Tween::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-inline Tween::Color ToTween(const Color& c) {
-    return {c.r, c.g, c.b, c.a};
-}
-inline Color FromTween(const Tween::Color& c) {
-    return {c.r, c.g, c.b, c.a};
-}
+using Vector2Tween = Tween::ValueTween<glm::vec2>;
+using Vector3Tween = Tween::ValueTween<glm::vec3>;
+using ColorTween = Tween::ValueTween<Color>;
+using JumpTween = Tween::JumpTween<glm::vec2>;
 
 // The node's position (its pivot's offset from its anchors).
 std::shared_ptr<Vector2Tween> Move(Node& node, glm::vec2 to, float duration);

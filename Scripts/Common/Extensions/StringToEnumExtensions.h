@@ -21,12 +21,4 @@ Constants::IdentityType GetIdentityType(std::string_view value);
 Title::Common::Rules::MapType GetMapType(const char* value);
 Title::Common::Rules::MapType GetMapType(std::string_view value);
 
-struct Color {
-    float r = 0, g = 0, b = 0, a = 0;
-    friend bool operator==(const Color&, const Color&) = default;
-};
-// "#RRGGBB", "#RRGGBBAA" or a colour name; anything else logs "Unknown color code... " + text and
-// gives transparent black.
-Color ToColor(std::string_view text);
-
 }  // namespace Whitmoor::Scripts::Common::Extensions

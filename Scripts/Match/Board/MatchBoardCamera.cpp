@@ -22,10 +22,6 @@ using Common::Constants;
 
 namespace {
 
-glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
 // The free area in normalised device coordinates (x right, y up, -1..1): left, bottom, right, top.
 glm::vec4 FreeAreaNdc(glm::vec2 viewportSize, const MatchBoardCamera::Insets& insets, float margin) {
     const glm::vec4 area = MatchBoardCamera::FreeArea(viewportSize, insets);
@@ -54,7 +50,7 @@ std::vector<glm::vec3> MatchBoardCamera::FramedPoints(const std::vector<Entities
     std::vector<glm::vec3> points;
     points.reserve(tiles.size() * 9);
     for (const auto& tile : tiles) {
-        const glm::vec3 centre = ToGlm(tile.Position.GetWorldPosition());
+        const glm::vec3 centre = tile.Position.GetWorldPosition();
         for (const float y : {0.0f, -BoardMeshes::TileThickness}) {
             for (const glm::vec2 corner :
                  {glm::vec2(-h, -h), glm::vec2(h, -h), glm::vec2(h, h), glm::vec2(-h, h)}) {
@@ -69,7 +65,7 @@ std::vector<glm::vec3> MatchBoardCamera::FramedPoints(const std::vector<Entities
 MatchBoardCamera::Pose MatchBoardCamera::Midday(const std::vector<Entities::TileEntity>& tiles, bool isTablet,
                                                 glm::vec2 viewportSize, const Insets& insets) {
     Pose pose;
-    pose.position = ToGlm(Constants::GetMiddayCameraPosition(tiles, isTablet));
+    pose.position = Constants::GetMiddayCameraPosition(tiles, isTablet);
     pose.angles = {Constants::CameraMiddayAngleX, 0.0f, 0.0f};
     Engine::Board::Camera camera;
     camera.SetPosition(pose.position);
@@ -105,8 +101,8 @@ MatchBoardCamera::Pose MatchBoardCamera::Midday(const std::vector<Entities::Tile
 MatchBoardCamera::Pose MatchBoardCamera::Night(glm::vec3 tokenWorldPosition, glm::vec2 viewportSize,
                                                const Insets& insets) {
     Pose pose;
-    pose.position = ToGlm(Constants::GetTokenCameraPosition(
-        {tokenWorldPosition.x, tokenWorldPosition.y, tokenWorldPosition.z}));
+    pose.position =
+        Constants::GetTokenCameraPosition({tokenWorldPosition.x, tokenWorldPosition.y, tokenWorldPosition.z});
     pose.angles = {Constants::CameraNightAngleX, 0.0f, 0.0f};
     pose.fieldOfView = Engine::Board::Camera::DefaultFieldOfView;
     const glm::vec4 free = FreeAreaNdc(viewportSize, insets, 0.0f);

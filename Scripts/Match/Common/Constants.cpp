@@ -9,7 +9,6 @@
 namespace Whitmoor::Scripts::Match::Common {
 
 using MatchType = Scripts::Common::Constants::MatchType;
-using Scripts::Common::Vector3;
 
 float Constants::GetMoveTokenDuration(MatchType matchType) {
     return matchType == MatchType::Replay ? MoveTokenDurationReplay : MoveTokenDuration;
@@ -19,7 +18,7 @@ bool Constants::IsActiveEmoji(MatchType matchType, bool showEmoji) {
     return showEmoji && Scripts::Common::Constants::IsOnlineMatchType(matchType);
 }
 
-Vector3 Constants::GetMiddayCameraPosition(const std::vector<Entities::TileEntity>& tiles, bool isTablet) {
+glm::vec3 Constants::GetMiddayCameraPosition(const std::vector<Entities::TileEntity>& tiles, bool isTablet) {
     // An empty board has no extent; it reads as 0 x 0 and fails like any other unknown size.
     int maxPosX = 0;
     int maxPosZ = 0;
@@ -44,7 +43,7 @@ Vector3 Constants::GetMiddayCameraPosition(const std::vector<Entities::TileEntit
         fmt::format("Invalid map size: maxPosX: {0}, maxPosZ: {1}", maxPosX, maxPosZ));
 }
 
-Vector3 Constants::GetTokenCameraPosition(const Vector3& tokenWorldPosition) {
+glm::vec3 Constants::GetTokenCameraPosition(const glm::vec3& tokenWorldPosition) {
     return {tokenWorldPosition.x, tokenWorldPosition.y + 0.9f, tokenWorldPosition.z - 1.25f};
 }
 

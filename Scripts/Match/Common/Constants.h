@@ -3,8 +3,8 @@
 // animation durations, with the few pure functions that choose between them.
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include "Scripts/Common/Constants.h"
-#include "Scripts/Common/Vector3.h"
 #include "Scripts/Match/Entities/PositionEntity.h"
 #include "Scripts/Match/Entities/TileEntity.h"
 
@@ -21,19 +21,19 @@ public:
     static constexpr float CameraNightAngleX = 20.0f;
     static constexpr float LightIntensityMidday = 1.5f;
     static constexpr float LightIntensityNight = 0.15f;
-    static constexpr Scripts::Common::Vector3 FogPosition{0.0f, -2.75f, 3.0f};
-    static constexpr Scripts::Common::Vector3 FogRotate{0.0f, 180.0f, 0.0f};
+    static constexpr glm::vec3 FogPosition{0.0f, -2.75f, 3.0f};
+    static constexpr glm::vec3 FogRotate{0.0f, 180.0f, 0.0f};
     static constexpr float MoveTokenDuration = 1.0f;
     static constexpr float MoveTokenDurationReplay = 0.25f;
 
     // Day camera positions by board extent (columns x rows).
-    static constexpr Scripts::Common::Vector3 CameraPos4X3{-1.8f, 4.85f, -5.3f};
-    static constexpr Scripts::Common::Vector3 CameraPos5X4{-0.4f, 6.0f, -5.2f};
-    static constexpr Scripts::Common::Vector3 CameraPos6X3{0.22f, 6.45f, -6.7f};
+    static constexpr glm::vec3 CameraPos4X3{-1.8f, 4.85f, -5.3f};
+    static constexpr glm::vec3 CameraPos5X4{-0.4f, 6.0f, -5.2f};
+    static constexpr glm::vec3 CameraPos6X3{0.22f, 6.45f, -6.7f};
     // The same on a tablet, whose wider view needs the camera further back.
-    static constexpr Scripts::Common::Vector3 tabletCameraPos4X3{-1.5f, 6.0f, -6.3f};
-    static constexpr Scripts::Common::Vector3 tabletCameraPos5X4{-0.4f, 7.3f, -6.2f};
-    static constexpr Scripts::Common::Vector3 tabletCameraPos6X3{0.4f, 8.6f, -7.5f};
+    static constexpr glm::vec3 tabletCameraPos4X3{-1.5f, 6.0f, -6.3f};
+    static constexpr glm::vec3 tabletCameraPos5X4{-0.4f, 7.3f, -6.2f};
+    static constexpr glm::vec3 tabletCameraPos6X3{0.4f, 8.6f, -7.5f};
 
     // Replays move tokens faster.
     static float GetMoveTokenDuration(Scripts::Common::Constants::MatchType matchType);
@@ -41,11 +41,9 @@ public:
     static bool IsActiveEmoji(Scripts::Common::Constants::MatchType matchType, bool showEmoji);
     // Chooses the day camera by the board's largest X and Z; any extent other than the three board
     // sizes throws WhitmoorException "Invalid map size: maxPosX: {0}, maxPosZ: {1}".
-    static Scripts::Common::Vector3 GetMiddayCameraPosition(const std::vector<Entities::TileEntity>& tiles,
-                                                            bool isTablet);
+    static glm::vec3 GetMiddayCameraPosition(const std::vector<Entities::TileEntity>& tiles, bool isTablet);
     // The night close-up of a token at the given world position.
-    static Scripts::Common::Vector3 GetTokenCameraPosition(
-        const Scripts::Common::Vector3& tokenWorldPosition);
+    static glm::vec3 GetTokenCameraPosition(const glm::vec3& tokenWorldPosition);
 };
 
 }  // namespace Whitmoor::Scripts::Match::Common

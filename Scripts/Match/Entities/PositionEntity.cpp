@@ -4,7 +4,7 @@
 
 namespace Whitmoor::Scripts::Match::Entities {
 
-Scripts::Common::Vector3 PositionEntity::GetWorldPosition() const {
+glm::vec3 PositionEntity::GetWorldPosition() const {
     return {static_cast<float>(2 * X - 4), 0.0f, static_cast<float>(2 * Z - 3)};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A board coordinate: X grows to the right, Z away from the viewer.
-#include "Scripts/Common/Vector3.h"
+#include <glm/vec3.hpp>
 
 namespace Whitmoor::Scripts::Match::Entities {
 
@@ -10,7 +10,7 @@ struct PositionEntity {
 
     PositionEntity Clone() const { return *this; }
     // (2X - 4, 0, 2Z - 3): one board step is two world units.
-    Scripts::Common::Vector3 GetWorldPosition() const;
+    glm::vec3 GetWorldPosition() const;
     bool IsSamePosition(const PositionEntity& other) const;
     // One of the eight surrounding squares, diagonals included; never the same square.
     bool IsAdjacentPosition(const PositionEntity& other) const;

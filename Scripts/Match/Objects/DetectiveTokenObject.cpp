@@ -55,15 +55,15 @@ void DetectiveTokenObject::StartHopping() {
         _hoppingLoop->Append(Board::Tweens::JumpTween::Create(
             [weak] {
                 auto alive = weak.lock();
-                return alive ? Board::Tweens::ToTween(alive->Position()) : Platform::Tween::Vector3{};
+                return alive ? alive->Position() : glm::vec3{};
             },
-            [weak](const Platform::Tween::Vector3& v) {
+            [weak](glm::vec3 v) {
                 if (auto alive = weak.lock()) {
                     auto p = alive->Position();
                     alive->SetPosition({p.x, v.y, p.z});
                 }
             },
-            Platform::Tween::Vector3{0, 0, 0}, HopPower, HopBounces, HopDuration));
+            glm::vec3{0, 0, 0}, HopPower, HopBounces, HopDuration));
         _hoppingLoop->AppendInterval(HopRest);
         _hoppingLoop->SetLoops(Sequence::Forever);
     }

@@ -159,10 +159,6 @@ SoundManager* Sound() {
     return SoundManager::Instance();
 }
 
-glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
 }  // namespace
 
 // ----- Scene start -----
@@ -184,8 +180,8 @@ void MatchController::Start() {
     scene.Light().angles = {Constants::LightAngleX, 0.0f, 0.0f};
     scene.Light().intensity = Constants::LightIntensityNight;
     scene.Camera().SetEulerAngles({Constants::CameraNightAngleX, 0.0f, 0.0f});
-    scene.Fog().SetPosition(ToGlm(Constants::FogPosition));
-    scene.Fog().SetRotation(ToGlm(Constants::FogRotate));
+    scene.Fog().SetPosition(Constants::FogPosition);
+    scene.Fog().SetRotation(Constants::FogRotate);
 
     if (auto* scenes = OwnerScene()) {
         auto* found = scenes->Find("MatchFoundView");
@@ -382,7 +378,7 @@ void MatchController::SetTilesAndTokens(Sequence& sequence, const MatchEntity& m
     _tileObjects.clear();
     for (std::size_t i = 0; i < match.Tiles.size(); ++i) {
         const auto& tile = match.Tiles[i];
-        const auto world = ToGlm(tile.Position.GetWorldPosition());
+        const auto world = tile.Position.GetWorldPosition();
         // Neighbouring tiles get different houses; the same square always the same ones.
         const int variant = tile.Position.X * 5 + tile.Position.Z * 3;
         auto boardTile =
@@ -418,7 +414,7 @@ void MatchController::SetTilesAndTokens(Sequence& sequence, const MatchEntity& m
             // A token still beside the board keeps its seat's spot there.
             object->Board()->SetPosition(token.Position.IsSamePosition(Constants::TokenInitialPosition)
                                              ? initial
-                                             : ToGlm(token.Position.GetWorldPosition()));
+                                             : token.Position.GetWorldPosition());
         }
         _detectiveTokenObjects.insert_or_assign(id, std::move(object));
         ++index;
@@ -429,8 +425,8 @@ void MatchController::SetTilesAndTokens(Sequence& sequence, const MatchEntity& m
     }
     sequence.AppendCallback([this] {
         auto& fog = _board.Scene().Fog();
-        fog.SetPosition(ToGlm(Constants::FogPosition));
-        fog.SetRotation(ToGlm(Constants::FogRotate));
+        fog.SetPosition(Constants::FogPosition);
+        fog.SetRotation(Constants::FogRotate);
     });
 }
 

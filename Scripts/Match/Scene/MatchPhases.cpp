@@ -48,10 +48,6 @@ SoundManager* Sound() {
     return SoundManager::Instance();
 }
 
-glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
 // The tile turns about its top, so it drops by its thickness to keep its new top level with the board.
 void TurnOver(Board::BoardTile& tile) {
     tile.SetRotation({0.0f, 0.0f, 180.0f});
@@ -256,7 +252,7 @@ MatchController::SequencePtr MatchController::MoveTokenObject(Objects::Detective
     std::optional<glm::vec3> target;
     for (const auto& tile : _tileObjects) {
         if (tile->GetTileEntity().Position.IsSamePosition(position)) {
-            target = ToGlm(position.GetWorldPosition());
+            target = position.GetWorldPosition();
         }
     }
     const glm::vec3 to =

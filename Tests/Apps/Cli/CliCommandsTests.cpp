@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Tests/Scripts/Match/Entities/MoveCases.h"
 
 namespace Whitmoor::Tests {
@@ -396,12 +396,13 @@ TEST(MatchSimulator, PlaysSoloMatchesToAWellFormedResult) {
         for (int i = 0; i < 20; ++i) {
             MatchEntity match = simulator.NewSoloMatch(map);
             int moves = 0;
-            simulator.PlayToEnd(match, "player",
-                                [&](const MatchEntity&, const Scripts::Match::Simulation::SimulationMove& move) {
-                                    ++moves;
-                                    EXPECT_NE(move.MoveKind, Scripts::Match::Simulation::SimulationMove::Kind::Skip)
-                                        << "the AI never skips by choice";
-                                });
+            simulator.PlayToEnd(
+                match, "player",
+                [&](const MatchEntity&, const Scripts::Match::Simulation::SimulationMove& move) {
+                    ++moves;
+                    EXPECT_NE(move.MoveKind, Scripts::Match::Simulation::SimulationMove::Kind::Skip)
+                        << "the AI never skips by choice";
+                });
             ASSERT_EQ(match.Phase, "Result");
             EXPECT_TRUE(match.Has2CrimeTiles());
             EXPECT_EQ(moves,

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Apps/whitmoor-cli/BoardRenderer.h"
 #include "Apps/whitmoor-cli/CliCommands.h"
+#include "Apps/whitmoor-cli/MatchTextRenderer.h"
 #include "Scripts/Match/Entities/MatchEntityJson.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Tests/Scripts/Match/Models/MatchScript.h"
@@ -143,7 +143,7 @@ TEST_F(ReplayCli, ShowPrintsTheSavedRecordAsADocumentOrASummary) {
     const auto summary = Replay({"show", "1", "--summary"});
     ASSERT_EQ(summary.Code, 0) << summary.Err;
     const auto& newer = _newer.back();
-    const Apps::Cli::BoardRenderer renderer(false);
+    const Apps::Cli::MatchTextRenderer renderer(false);
     EXPECT_THAT(summary.Out, HasSubstr("Match " + newer.Id));
     EXPECT_THAT(summary.Out, HasSubstr("Room match on map 5A · 5 seats"));
     EXPECT_THAT(summary.Out, HasSubstr("ended 2026-02-03T04:05:06Z"));
@@ -160,7 +160,7 @@ TEST_F(ReplayCli, StepShowsEveryStateTheRecordedMovesReach) {
     ASSERT_EQ(result.Code, 0) << result.Err;
     const std::size_t total = _older.size() - 1;
     ASSERT_EQ(total, static_cast<std::size_t>(_older.back().GetTotalSteps()));
-    const Apps::Cli::BoardRenderer renderer(false);
+    const Apps::Cli::MatchTextRenderer renderer(false);
     std::size_t from = 0;
     for (std::size_t k = 0; k < total; ++k) {
         const std::string label = "Step " + std::to_string(k) + " of " + std::to_string(total) + ": ";

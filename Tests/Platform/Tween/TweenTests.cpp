@@ -11,6 +11,21 @@
 namespace Whitmoor::Platform::Tween {
 namespace {
 
+using glm::vec2;
+using glm::vec3;
+
+// A value type of the caller's own: tweens find its Lerp and Snap beside it.
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 0;
+    Rgba operator+(const Rgba& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+};
+Rgba Lerp(const Rgba& x, const Rgba& y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+Rgba Snap(const Rgba& c) {
+    return c;
+}
+
 TEST(ValueTweenTest, StartsFromTheTargetsValueWhenItStartsNotWhenBuilt) {
     float value = 0;
     auto tween = ValueTween<float>::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 2.0f)
@@ -27,32 +42,32 @@ TEST(ValueTweenTest, StartsFromTheTargetsValueWhenItStartsNotWhenBuilt) {
 }
 
 TEST(ValueTweenTest, ARelativeTweenMovesByItsEndValue) {
-    Vector3 position{1, 0, 10};
-    auto tween = ValueTween<Vector3>::To([&] { return position; }, [&](const Vector3& v) { position = v; },
-                                         Vector3{0, 0, -10}, 2.0f)
-                     ->SetRelative()
-                     ->SetEase(Ease::OutSine);
+    vec3 position{1, 0, 10};
+    auto tween =
+        ValueTween<vec3>::To([&] { return position; }, [&](vec3 v) { position = v; }, vec3{0, 0, -10}, 2.0f)
+            ->SetRelative()
+            ->SetEase(Ease::OutSine);
     tween->GoTo(2);
-    EXPECT_EQ(position, (Vector3{1, 0, 0}));
+    EXPECT_EQ(position, (vec3{1, 0, 0}));
 }
 
 TEST(ValueTweenTest, FromToAppliesItsEaseToEveryComponent) {
-    Color color{1, 1, 1, 1};
-    auto fade = ValueTween<Color>::FromTo(
-                    Color{1, 1, 1, 0}, Color{1, 0, 0, 1}, [&](const Color& c) { color = c; }, 1.0f)
+    Rgba color{1, 1, 1, 1};
+    auto fade = ValueTween<Rgba>::FromTo(
+                    Rgba{1, 1, 1, 0}, Rgba{1, 0, 0, 1}, [&](const Rgba& c) { color = c; }, 1.0f)
                     ->SetEase(Ease::OutCubic);
     fade->GoTo(0.5);
     EXPECT_FLOAT_EQ(color.r, 1);
     EXPECT_FLOAT_EQ(color.g, 0.125f);
     EXPECT_FLOAT_EQ(color.a, 0.875f);
 
-    Vector2 point;
-    auto overshoot = ValueTween<Vector2>::FromTo(
-                         Vector2{0, 0}, Vector2{100, -20}, [&](const Vector2& v) { point = v; }, 1.0f)
+    vec2 point;
+    auto overshoot = ValueTween<vec2>::FromTo(
+                         vec2{0, 0}, vec2{100, -20}, [&](vec2 v) { point = v; }, 1.0f)
                          ->SetEase(Ease::OutBack)
                          ->SetSnapping();
     overshoot->GoTo(0.5);
-    EXPECT_EQ(point, (Vector2{109, -22})) << "108.77 and -21.75, snapped to whole units";
+    EXPECT_EQ(point, (vec2{109, -22})) << "108.77 and -21.75, snapped to whole units";
 }
 
 TEST(ValueTweenTest, AZeroDurationTweenJumpsToItsEnd) {
@@ -64,13 +79,13 @@ TEST(ValueTweenTest, AZeroDurationTweenJumpsToItsEnd) {
 
 struct JumpCase {
     double time;
-    Vector3 expected;
+    vec3 expected;
 };
 
 TEST(JumpTweenTest, ArcsJumpPowerAboveThePathOncePerJumpAndLandsOnTheEnd) {
-    Vector3 position{0, 0, 0};
-    auto jump = JumpTween<Vector3>::Create([&] { return position; }, [&](const Vector3& v) { position = v; },
-                                           Vector3{4, 0, 2}, 1.0f, 2, 1.0f)
+    vec3 position{0, 0, 0};
+    auto jump = JumpTween<vec3>::Create([&] { return position; }, [&](vec3 v) { position = v; },
+                                        vec3{4, 0, 2}, 1.0f, 2, 1.0f)
                     ->SetEase(Ease::Linear);
     const std::vector<JumpCase> cases = {{0.0, {0, 0, 0}},     {0.25, {1, 1, 0.5f}},
                                          {0.5, {2, 0, 1}},     {0.625, {2.5f, 0.75f, 1.25f}},

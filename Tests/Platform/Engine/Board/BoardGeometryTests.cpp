@@ -31,10 +31,6 @@ using Scripts::Common::Extensions::GetDescription;
 constexpr std::array<MapType, 8> AllMaps{MapType::Map4A, MapType::Map5A, MapType::Map6A, MapType::Map6B,
                                          MapType::Map6C, MapType::Map6D, MapType::Map6E, MapType::Map6F};
 
-glm::vec3 ToGlm(const Scripts::Common::Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-
 struct Screen {
     const char* name;
     glm::vec2 size;
@@ -53,11 +49,11 @@ struct MapBoard {
 
     MapBoard(MapType map, const Screen& screen) {
         const auto entities = LocalMatchGenerator::MakeTiles(map);
-        scene.Camera().SetPosition(ToGlm(Constants::GetMiddayCameraPosition(entities, screen.tablet)));
+        scene.Camera().SetPosition(Constants::GetMiddayCameraPosition(entities, screen.tablet));
         scene.Camera().SetEulerAngles({Constants::CameraMiddayAngleX, 0.0f, 0.0f});
         scene.Camera().SetViewportSize(screen.size);
         for (std::size_t i = 0; i < entities.size(); ++i) {
-            tiles.push_back(scene.AddTile(ToGlm(entities[i].Position.GetWorldPosition()), static_cast<int>(i),
+            tiles.push_back(scene.AddTile(entities[i].Position.GetWorldPosition(), static_cast<int>(i),
                                           fmt::format("Tile{}", i)));
         }
     }
@@ -139,7 +135,7 @@ TEST(BoardCameraTest, GalleryMapsAndCamerasMatchTheMatchScene) {
         }
         for (const bool tablet : {false, true}) {
             EXPECT_EQ(BoardGallery::DayCamera(map, tablet),
-                      ToGlm(Constants::GetMiddayCameraPosition(entities, tablet)))
+                      Constants::GetMiddayCameraPosition(entities, tablet))
                 << map.name;
         }
     }

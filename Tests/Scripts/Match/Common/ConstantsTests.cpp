@@ -9,20 +9,19 @@
 #include "Scripts/Common/WhitmoorException.h"
 #include "Tests/Scripts/Match/Common/Boards.h"
 
-namespace Whitmoor::Scripts::Common {
+namespace glm {
 
-inline void PrintTo(const Vector3& v, std::ostream* os) {
+inline void PrintTo(const vec3& v, std::ostream* os) {
     *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
-}  // namespace Whitmoor::Scripts::Common
+}  // namespace glm
 
 namespace Whitmoor::Tests {
 namespace {
 
 using MatchConstants = Scripts::Match::Common::Constants;
 using MatchType = Scripts::Common::Constants::MatchType;
-using Scripts::Common::Vector3;
 using Scripts::Common::WhitmoorException;
 
 TEST(MatchConstantsTest, OnlyReplaysMoveTokensFaster) {
@@ -48,13 +47,13 @@ TEST(MatchConstantsTest, TokenStartIsOffEveryBoard) {
             EXPECT_FALSE(tile.Position.IsSamePosition(MatchConstants::TokenInitialPosition)) << board.Map;
         }
     }
-    EXPECT_EQ(MatchConstants::TokenInitialPosition.GetWorldPosition(), (Vector3{-6, 0, 3}));
+    EXPECT_EQ(MatchConstants::TokenInitialPosition.GetWorldPosition(), (glm::vec3{-6, 0, 3}));
 }
 
 TEST(MatchConstantsTest, MiddayCameraFollowsEachBoardsExtent) {
     struct Expected {
-        Vector3 Phone;
-        Vector3 Tablet;
+        glm::vec3 Phone;
+        glm::vec3 Tablet;
     };
     const Expected small{MatchConstants::CameraPos4X3, MatchConstants::tabletCameraPos4X3};
     const Expected deep{MatchConstants::CameraPos5X4, MatchConstants::tabletCameraPos5X4};
@@ -66,8 +65,8 @@ TEST(MatchConstantsTest, MiddayCameraFollowsEachBoardsExtent) {
         EXPECT_EQ(MatchConstants::GetMiddayCameraPosition(board.Tiles, false), expected.Phone) << board.Map;
         EXPECT_EQ(MatchConstants::GetMiddayCameraPosition(board.Tiles, true), expected.Tablet) << board.Map;
     }
-    EXPECT_EQ(MatchConstants::CameraPos4X3, (Vector3{-1.8f, 4.85f, -5.3f}));
-    EXPECT_EQ(MatchConstants::tabletCameraPos6X3, (Vector3{0.4f, 8.6f, -7.5f}));
+    EXPECT_EQ(MatchConstants::CameraPos4X3, (glm::vec3{-1.8f, 4.85f, -5.3f}));
+    EXPECT_EQ(MatchConstants::tabletCameraPos6X3, (glm::vec3{0.4f, 8.6f, -7.5f}));
 }
 
 TEST(MatchConstantsTest, MiddayCameraRejectsOtherExtents) {

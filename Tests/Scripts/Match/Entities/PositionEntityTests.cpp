@@ -8,7 +8,6 @@
 namespace Whitmoor::Tests {
 namespace {
 
-using Scripts::Common::Vector3;
 using Scripts::Match::Entities::PositionEntity;
 
 struct AdjacencyCase {
@@ -38,9 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, AdjacencyTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PositionEntityTest, WorldPositionIsTwoUnitsPerStep) {
-    EXPECT_EQ((PositionEntity{0, 0}.GetWorldPosition()), (Vector3{-4, 0, -3}));
-    EXPECT_EQ((PositionEntity{-1, 3}.GetWorldPosition()), (Vector3{-6, 0, 3}));
-    EXPECT_EQ((PositionEntity{5, 2}.GetWorldPosition()), (Vector3{6, 0, 1}));
+    EXPECT_EQ((PositionEntity{0, 0}.GetWorldPosition()), (glm::vec3{-4, 0, -3}));
+    EXPECT_EQ((PositionEntity{-1, 3}.GetWorldPosition()), (glm::vec3{-6, 0, 3}));
+    EXPECT_EQ((PositionEntity{5, 2}.GetWorldPosition()), (glm::vec3{6, 0, 1}));
 }
 
 TEST(PositionEntityTest, SamePositionComparesBothAxes) {

@@ -1,4 +1,4 @@
-#include "Apps/whitmoor-cli/BoardRenderer.h"
+#include "Apps/whitmoor-cli/MatchTextRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -40,26 +40,26 @@ std::string Position(const Scripts::Match::Entities::PositionEntity& position) {
 
 }  // namespace
 
-std::string BoardRenderer::Paint(const std::string& text, const char* code) const {
+std::string MatchTextRenderer::Paint(const std::string& text, const char* code) const {
     if (!_useColour) {
         return text;
     }
     return fmt::format("\x1b[{0}m{1}{2}", code, text, Reset);
 }
 
-std::string BoardRenderer::SeatBadge(const MatchEntity& match, const std::string& playerId) const {
+std::string MatchTextRenderer::SeatBadge(const MatchEntity& match, const std::string& playerId) const {
     const int order = SeatOrder(match, playerId);
     return order < 0 ? std::string("?") : Paint(std::to_string(order + 1), SeatColour(order));
 }
 
-std::string BoardRenderer::SeatName(const MatchEntity& match, const std::string& playerId) const {
+std::string MatchTextRenderer::SeatName(const MatchEntity& match, const std::string& playerId) const {
     const auto it = match.Players.find(playerId);
     const std::string name = it == match.Players.end() ? playerId : it->second.PlayerName;
     const int order = SeatOrder(match, playerId);
     return order < 0 ? name : Paint(name, SeatColour(order));
 }
 
-std::string BoardRenderer::RenderBoard(const MatchEntity& match) const {
+std::string MatchTextRenderer::RenderBoard(const MatchEntity& match) const {
     int maxX = 0;
     int maxZ = 0;
     for (const auto& tile : match.Tiles) {
@@ -114,7 +114,7 @@ std::string BoardRenderer::RenderBoard(const MatchEntity& match) const {
     return text;
 }
 
-std::string BoardRenderer::RenderLegend(const MatchEntity& match, bool revealIdentities) const {
+std::string MatchTextRenderer::RenderLegend(const MatchEntity& match, bool revealIdentities) const {
     std::vector<const Scripts::Match::Entities::MatchPlayerEntity*> seats;
     for (const auto& [id, player] : match.Players) {
         seats.push_back(&player);
@@ -132,7 +132,7 @@ std::string BoardRenderer::RenderLegend(const MatchEntity& match, bool revealIde
     return text;
 }
 
-std::string BoardRenderer::RenderStatus(const MatchEntity& match) const {
+std::string MatchTextRenderer::RenderStatus(const MatchEntity& match) const {
     std::string text = Paint(fmt::format("Day {0} · {1}", match.Day, match.Phase), Bold);
     if (match.Phase == GetDescription(Constants::MatchPhase::Midday) ||
         match.Phase == GetDescription(Constants::MatchPhase::ProvisionalVote)) {
@@ -144,7 +144,7 @@ std::string BoardRenderer::RenderStatus(const MatchEntity& match) const {
     return text;
 }
 
-std::string BoardRenderer::DescribeMove(const MatchEntity& after, const SimulationMove& move) const {
+std::string MatchTextRenderer::DescribeMove(const MatchEntity& after, const SimulationMove& move) const {
     const std::string who = SeatName(after, move.PlayerId);
     // A night's move has already advanced the day.
     const int night = after.Day - 1;
@@ -167,7 +167,7 @@ std::string BoardRenderer::DescribeMove(const MatchEntity& after, const Simulati
     return {};
 }
 
-std::string BoardRenderer::RenderResult(const MatchEntity& match) const {
+std::string MatchTextRenderer::RenderResult(const MatchEntity& match) const {
     std::string jack;
     for (const auto& [id, player] : match.Players) {
         if (player.Identity == GetDescription(Constants::IdentityType::Jack)) {

@@ -7,13 +7,13 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "Scripts/Common/Extensions/StringToEnumExtensions.h"
+#include "Scripts/Common/Shell/ColorExtensions.h"
 
 namespace Whitmoor::Tests {
 namespace {
 
-using Scripts::Common::Extensions::Color;
-using Scripts::Common::Extensions::ToColor;
+using Platform::Engine::Color;
+using Scripts::Common::Shell::ToColor;
 
 struct ColorCase {
     const char* Name;

@@ -3,14 +3,14 @@
 // tiles, the seat legend and one line per move. ANSI colours only when asked for.
 #include <string>
 
-#include "Scripts/Match/Simulation/MatchSimulator.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
+#include "Scripts/Match/Simulation/MatchSimulator.h"
 
 namespace Whitmoor::Apps::Cli {
 
-class BoardRenderer {
+class MatchTextRenderer {
 public:
-    explicit BoardRenderer(bool useColour) : _useColour(useColour) {}
+    explicit MatchTextRenderer(bool useColour) : _useColour(useColour) {}
 
     // Rows from the back (largest Z) to the front; seat numbers are Order + 1.
     std::string RenderBoard(const Scripts::Match::Entities::MatchEntity& match) const;
