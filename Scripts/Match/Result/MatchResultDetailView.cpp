@@ -5,9 +5,9 @@
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
-#include "Scripts/Common/Rank/RankManager.h"
 #include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Match/Result/ResultStyle.h"
+#include "Scripts/Match/Result/ResultTexts.h"
 #include "Scripts/Match/UI/FittedText.h"
 #include "Scripts/Match/UI/MatchUIStyle.h"
 
@@ -92,8 +92,9 @@ void MatchResultDetailView::SetDetail(const Entities::MatchPlayerEntity& player)
     const auto detail = player.ResultDetail ? *player.ResultDetail : Entities::MatchResultDetailEntity{};
     const bool detective = player.Identity == "Detective";
     _nameText->SetText(player.PlayerName);
-    _labels[Entry]->SetText(Labelled("Whitmoor/MatchResultDetailEntryCost",
-                                     Scripts::Common::Rank::RankManager::GetRankName(player.PreviousRankId)));
+    _labels[Entry]->SetText(
+        Labelled("Whitmoor/MatchResultDetailEntryCost",
+                 ResultStyle::Rank(*this, player.PreviousRankId, ResultTexts::Ladder(player.Identity)).Name));
     _numbers[Entry]->SetText(std::to_string(detail.EntryCost));
     _labels[ResultLine]->SetText(
         Labelled("Whitmoor/MatchResultDetailResult",

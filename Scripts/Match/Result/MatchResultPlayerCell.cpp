@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
-#include "Scripts/Common/Rank/RankManager.h"
 #include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Common/WhitmoorException.h"
 #include "Scripts/Match/Result/ResultStyle.h"
@@ -111,11 +109,8 @@ void MatchResultPlayerCell::SetPlayer(const Entities::MatchPlayerEntity& player,
 
     _rankImage->SetActive(withRankImage);
     if (withRankImage) {
-        auto* context = Context();
-        _rankImage->SetSprite(Scripts::Common::Rank::RankManager::GetRankEntity(
-                                  player.UpdatedRankId, ResultTexts::Ladder(player.Identity),
-                                  context != nullptr ? context->sprites : nullptr)
-                                  .Sprite);
+        _rankImage->SetSprite(
+            ResultStyle::Rank(*this, player.UpdatedRankId, ResultTexts::Ladder(player.Identity)).Sprite);
     }
     _nameText->SetText(player.PlayerName);
 

@@ -8,14 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Slider.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/Tweens.h"
 #include "Platform/Tween/TypedTextTween.h"
-#include "Scripts/Common/Rank/RankManager.h"
 #include "Scripts/Common/Shell/SoundManager.h"
 #include "Scripts/Common/Shell/WhitmoorColors.h"
 #include "Scripts/Common/WhitmoorException.h"
@@ -269,14 +267,11 @@ void MatchResultView::RankResult(Sequence& sequence, const Entities::MatchEntity
         sequence.AppendCallback([this] { Presented.Invoke(); });
         return;
     }
-    auto* context = Context();
-    auto* sprites = context != nullptr ? context->sprites : nullptr;
     const auto ladder = ResultTexts::Ladder(me.Identity);
-    sequence.Append(_rankUpView->ShowRankUp(
-        Scripts::Common::Rank::RankManager::GetRankEntity(me.NextRankId, ladder, sprites)));
+    sequence.Append(_rankUpView->ShowRankUp(ResultStyle::Rank(*this, me.NextRankId, ladder)));
     // Checked now, so a corrupt record fails while the screen is built rather than at the press.
-    Scripts::Common::Rank::RankManager::GetRankName(me.UpdatedRankId);
-    Scripts::Common::Rank::RankManager::GetRankName(me.AfterNextRankId);
+    ResultStyle::Rank(*this, me.UpdatedRankId, ladder);
+    ResultStyle::Rank(*this, me.AfterNextRankId, ladder);
     sequence.AppendCallback([this, me, total, blue, match] {
         _onRankUpButton = [this, me, total, blue, match] {
             // Runs at once, outside the queue: the player is waiting for it.
@@ -355,13 +350,9 @@ void MatchResultView::AppendSideIconAndTitle(Sequence& sequence) {
 }
 
 void MatchResultView::SetRankImages(const std::string& rankId, const std::string& nextRankId) {
-    auto* context = Context();
-    auto* sprites = context != nullptr ? context->sprites : nullptr;
     const auto ladder = ResultTexts::Ladder(_myPlayer ? _myPlayer->Identity : std::string("Detective"));
-    _currentRankImage->SetSprite(
-        Scripts::Common::Rank::RankManager::GetRankEntity(rankId, ladder, sprites).Sprite);
-    _nextRankImage->SetSprite(
-        Scripts::Common::Rank::RankManager::GetRankEntity(nextRankId, ladder, sprites).Sprite);
+    _currentRankImage->SetSprite(ResultStyle::Rank(*this, rankId, ladder).Sprite);
+    _nextRankImage->SetSprite(ResultStyle::Rank(*this, nextRankId, ladder).Sprite);
 }
 
 void MatchResultView::AppendGauge(Sequence& sequence, int total, int previous, int updated,

@@ -1,8 +1,10 @@
 #include "Scripts/Match/Result/ResultStyle.h"
 
+#include "Platform/Engine/App/EngineContext.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Scripts/Common/Rank/RankManager.h"
 #include "Scripts/Match/UI/MatchUIStyle.h"
 
 namespace Whitmoor::Scripts::Match::Result::ResultStyle {
@@ -20,6 +22,16 @@ Engine::Button& AddButton(Engine::Node& parent, const std::string& name, glm::ve
         label->Stretch({12, 4, 12, 4});
     }
     return button;
+}
+
+Scripts::Common::Rank::RankEntity Rank(Engine::Node& node, const std::string& rankId,
+                                       Scripts::Common::Constants::SideType ladder) {
+    if (rankId.empty()) {
+        return {{}, {}, {}, ladder};
+    }
+    auto* context = node.Context();
+    return Scripts::Common::Rank::RankManager::GetRankEntity(rankId, ladder,
+                                                             context != nullptr ? context->sprites : nullptr);
 }
 
 void Round(Engine::Image& image, float radius) {

@@ -27,8 +27,8 @@ using namespace Platform::Engine;
 
 namespace {
 
-// Above the heads-up layer, the tutorial and the match-found screen; under the pop-up.
-constexpr int ResultSortOrder = 30;
+// Above the heads-up layer; under the tutorial, whose last message is tapped over the result.
+constexpr int ResultSortOrder = 12;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSc
     foundView.Stretch();
     foundView.SetActive(false);
     foundCanvas.AddChild<MatchFound::MatchFoundController>(foundView, services.Broker, services.MainThread);
-    // The result screens over everything of the match, hidden until the result; their controller
+    // The result screens over the heads-up layer, hidden until the result; their controller
     // starts before the match controller, which tells it the match type first thing.
     auto& resultCanvas = scene.AddRoot<Canvas>("MatchResultCanvas", ResultSortOrder);
     auto& resultView = resultCanvas.AddChild<Result::MatchResultView>();

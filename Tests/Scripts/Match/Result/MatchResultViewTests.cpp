@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SideCase{"ManiacLost", "p3", false, "Whitmoor/MatchResultJackDefeat", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MatchResultViewTest, RefusesRecordsWithoutAResultScreen) {
+TEST(MatchResultViewTest, RefusesCorruptRecords) {
     Fixture fixture;
     auto match = EndedMatch("Replay", 4);
     try {
@@ -102,6 +102,17 @@ TEST(MatchResultViewTest, RefusesRecordsWithoutAResultScreen) {
     }
     match = EndedMatch("Solo", 4);
     match.Players.at("p2").Identity = "Butler";
+    EXPECT_THROW(fixture.view->ShowResult(match, "p0", false), Scripts::Common::WhitmoorException);
+
+    // A rank record the backend gave no ranks shows none; a rank id outside the ladder is corrupt.
+    match = EndedMatch("Rank", 4);
+    for (auto& [id, player] : match.Players) {
+        player.PreviousRankId = player.UpdatedRankId = player.NextRankId = player.AfterNextRankId = "";
+    }
+    fixture.Show(match, "p0");
+    EXPECT_TRUE(fixture.view->CurrentRankImage().Sprite().IsEmpty());
+    EXPECT_EQ(fixture.view->Cells().size(), 4u);
+    match.Players.at("p0").NextRankId = "99";
     EXPECT_THROW(fixture.view->ShowResult(match, "p0", false), Scripts::Common::WhitmoorException);
 }
 
