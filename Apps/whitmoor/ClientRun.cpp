@@ -25,6 +25,7 @@
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
+#include "Scripts/Common/Util/AnimationQueue.h"
 #include "Scripts/Gallery/GalleryScene.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
@@ -200,6 +201,12 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
             err << (launcher.Error().empty() ? "The match did not reach its result" : launcher.Error())
                 << '\n';
             return 1;
+        }
+        // The result screen's sequence plays out, so the last frame shows it.
+        while (Scripts::Common::Util::AnimationQueue::Instance().IsPlayingQueue() && !app.QuitRequested() &&
+               played < HeadlessGameSecondsLimit) {
+            app.RunFrame();
+            played += appOptions.headlessFrameSeconds;
         }
         // Writes the result set off (the ended match's record) finish or give up on their own.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);

@@ -2,6 +2,10 @@
 // match rules' own Common namespace, once declared, would capture.
 #include "Scripts/Match/MatchFound/MatchFoundController.h"
 #include "Scripts/Match/MatchFound/MatchFoundView.h"
+#include "Scripts/Match/Result/MatchResultController.h"
+#include "Scripts/Match/Result/MatchResultMessages.h"
+#include "Scripts/Match/Result/MatchResultView.h"
+#include "Scripts/Match/Result/UseJackTicketPopUpView.h"
 #include "Scripts/Match/UI/MatchView.h"
 
 #include "Scripts/Match/Scene/MatchScene.h"
@@ -14,11 +18,19 @@
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Scripts/Match/Scene/MatchController.h"
+#include "Scripts/Match/Scene/MatchMessages.h"
 #include "Scripts/Match/TutorialUI/TutorialScreen.h"
 
 namespace Whitmoor::Scripts::Match::Scene {
 
 using namespace Platform::Engine;
+
+namespace {
+
+// Above the heads-up layer; under the tutorial, whose last message is tapped over the result.
+constexpr int ResultSortOrder = 12;
+
+}  // namespace
 
 void MatchScene::Register(SceneManager& scenes, MatchSceneServices services) {
     scenes.Register(std::string(SceneName), [services = std::move(services)](Platform::Engine::Scene& scene) {
@@ -41,6 +53,21 @@ MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSc
     foundView.Stretch();
     foundView.SetActive(false);
     foundCanvas.AddChild<MatchFound::MatchFoundController>(foundView, services.Broker, services.MainThread);
+    // The result screens over the heads-up layer, hidden until the result; their controller
+    // starts before the match controller, which tells it the match type first thing.
+    auto& resultCanvas = scene.AddRoot<Canvas>("MatchResultCanvas", ResultSortOrder);
+    auto& resultView = resultCanvas.AddChild<Result::MatchResultView>();
+    resultView.SetActive(false);
+    auto& jackTicketPopUp = resultCanvas.AddChild<Result::UseJackTicketPopUpView>();
+    jackTicketPopUp.SetActive(false);
+    Result::MatchResultSettings resultSettings;
+    resultSettings.Broker = services.Broker;
+    resultSettings.MainThread = services.MainThread;
+    resultSettings.ReplayFolder = services.ReplayFolder;
+    resultSettings.Localize = services.Localize;
+    resultSettings.Bind = Result::BindMatchResultMessages<MatchResultInitMessage, MatchResultMessage>;
+    resultCanvas.AddChild<Result::MatchResultController>(resultView, jackTicketPopUp,
+                                                         std::move(resultSettings));
     auto& controller = scene.AddRoot<MatchController>(services, board, view, std::string(ControllerName));
     // Hidden unless the match turns out to be the tutorial.
     TutorialUI::TutorialScreen::Build(scene, board, view, services.Localize, services.Broker,

@@ -1,0 +1,10 @@
+#include "Scripts/Match/Result/MatchResultViewModel.h"
+
+#include <utility>
+
+namespace Whitmoor::Scripts::Match::Result {
+
+MatchResultViewModel::MatchResultViewModel(std::filesystem::path replayFolder)
+    : _replayMatchModel(std::move(replayFolder)) {}
+
+}  // namespace Whitmoor::Scripts::Match::Result
