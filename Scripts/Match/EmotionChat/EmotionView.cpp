@@ -18,6 +18,7 @@ using Scripts::Common::Shell::WhitmoorColors;
 
 namespace {
 constexpr float TailSize = 40.0f;
+constexpr float KeepClearMargin = 8.0f;
 }  // namespace
 
 EmotionView::EmotionView(std::string name) : FadeBaseView(std::move(name)) {
@@ -75,8 +76,26 @@ void EmotionView::Initialize(const std::string& playerName) {
     _name->SetText(playerName);
 }
 
-void EmotionView::SetPosition(glm::vec2 canvasPoint, int tokenPosZ) {
-    SetWorldPosition(canvasPoint + Offset(tokenPosZ));
+void EmotionView::SetPosition(glm::vec2 canvasPoint, int tokenPosZ,
+                              const std::vector<Engine::Rect>& keepClear) {
+    glm::vec2 centre = canvasPoint + Offset(tokenPosZ);
+    const glm::vec2 half = Size * 0.5f;
+    // One pass per rectangle at most: each move only goes right.
+    for (std::size_t pass = 0; pass < keepClear.size(); ++pass) {
+        bool moved = false;
+        for (const auto& area : keepClear) {
+            const bool covers = centre.x - half.x < area.x + area.width && centre.x + half.x > area.x &&
+                                centre.y - half.y < area.y + area.height && centre.y + half.y > area.y;
+            if (covers) {
+                centre.x = area.x + area.width + half.x + KeepClearMargin;
+                moved = true;
+            }
+        }
+        if (!moved) {
+            break;
+        }
+    }
+    SetWorldPosition(centre);
 }
 
 std::shared_ptr<Platform::Tween::Sequence> EmotionView::Show(const std::string& emotionId, int tokenPosZ) {

@@ -5,9 +5,11 @@
 // Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
+#include "Platform/Engine/Core/Rect.h"
 #include "Platform/Tween/Sequence.h"
 #include "Scripts/Common/UI/FadeBaseView.h"
 
@@ -31,8 +33,10 @@ public:
     static float BalloonAngle(int tokenPosZ);
 
     void Initialize(const std::string& playerName);
-    // Places the view by the token's top point on the canvas this frame.
-    void SetPosition(glm::vec2 canvasPoint, int tokenPosZ);
+    // Places the view by the token's top point on the canvas this frame, then moves it right past
+    // any of the given canvas rectangles (the player panels) it would cover.
+    void SetPosition(glm::vec2 canvasPoint, int tokenPosZ,
+                     const std::vector<Platform::Engine::Rect>& keepClear = {});
     // Shows the stamp; a stamp still showing gives way to the new one.
     std::shared_ptr<Platform::Tween::Sequence> Show(const std::string& emotionId, int tokenPosZ);
 

@@ -83,6 +83,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, EmotionViewRows,
                                            RowCase{2, {-15.0f, -200.0f}, 180.0f},
                                            RowCase{3, {-15.0f, -200.0f}, 180.0f}));
 
+TEST(EmotionView, MovesRightPastThePanelsItWouldCover) {
+    HeadlessApp app;
+    auto& view = app.Root().AddChild<EmotionView>();
+    app.Frames(1);
+    const glm::vec2 token{300.0f, 900.0f};
+    const Platform::Engine::Rect farAway{1200.0f, 0.0f, 200.0f, 200.0f};
+    view.SetPosition(token, 3, {farAway});
+    EXPECT_NEAR(view.WorldCenter().x, token.x - 15.0f, 0.5f) << "a panel elsewhere changes nothing";
+
+    // Two stacked panels, the lower one wider: the balloon clears both.
+    const Platform::Engine::Rect upper{0.0f, 740.0f, 400.0f, 120.0f};
+    const Platform::Engine::Rect lower{0.0f, 620.0f, 480.0f, 120.0f};
+    view.SetPosition(token, 3, {upper, lower});
+    const auto bounds = view.Geometry().WorldBounds();
+    EXPECT_GE(bounds.x, lower.x + lower.width);
+    EXPECT_NEAR(bounds.y + bounds.height / 2.0f, token.y - 200.0f, 0.5f) << "only sideways";
+}
+
 TEST(EmotionView, ANewStampReplacesOneStillShowing) {
     HeadlessApp app;
     auto& view = app.Root().AddChild<EmotionView>();
