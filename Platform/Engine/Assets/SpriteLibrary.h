@@ -40,6 +40,8 @@ public:
     // A sprite of a surface made elsewhere (a captured frame, a generated picture).
     Sprite FromSurface(SDL_Surface* surface, std::string name, float pixelsPerUnit = 1.0f);
 
+    // Where the pictures are looked up.
+    const AssetPaths& Paths() const { return _paths; }
     float RasterScale() const { return _rasterScale; }
     float ShapeScale() const { return _shapeScale; }
     std::size_t CachedCount() const { return _cache.size(); }

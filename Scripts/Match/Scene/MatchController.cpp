@@ -37,6 +37,7 @@
 #include "Scripts/Match/ClientStatus/ClientStatusViewModel.h"
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/ConnectionStatus/ConnectionStatusViewModel.h"
+#include "Scripts/Match/EmotionChat/EmotionChatViewModel.h"
 #include "Scripts/Match/Objects/DetectiveTokenObject.h"
 #include "Scripts/Match/Objects/TileObject.h"
 #include "Scripts/Match/Scene/MatchMessages.h"
@@ -235,6 +236,7 @@ void MatchController::Start() {
 
     // 5-6. The emotion area only where the chat is active; the replay's own buttons.
     _view.SetEmotionAreaVisible(Constants::IsActiveEmoji(_matchType, _showEmoji));
+    StartEmotionChat();
     _view.SetMatchType(_matchType);
 
     // 7. Tutorial messages and the board input.
@@ -255,6 +257,7 @@ void MatchController::OnDestroy() {
 
 void MatchController::Update(double /*deltaSeconds*/) {
     UpdatePortraits();
+    UpdateEmotionViews();
     UpdateKeys();
 }
 
@@ -305,6 +308,7 @@ void MatchController::StartBindings(const MatchEntity& match) {
     }
     _presenceStarted = true;
     StartPresence(match);
+    BindEmotionChat(match);
 }
 
 void MatchController::StartFreshSequence(const MatchEntity& match) {
@@ -324,6 +328,7 @@ void MatchController::StartFreshSequence(const MatchEntity& match) {
     }
     ChangePlayer(*sequence, match);
     sequence->AppendCallback([this] {
+        ResetEmotionChatSending();
         AllowPlayersActionIfNeeded();
         if (IsMyTurn()) {
             StartTimer(_viewModel->GetLatestMatch());
@@ -348,6 +353,7 @@ void MatchController::StartReturnSequence(const MatchEntity& match) {
         if (auto* sound = Sound()) {
             sound->PlayBGM(BGMType::MatchLowTempo);
         }
+        ResetEmotionChatSending();
         AllowPlayersActionIfNeeded();
     });
     if (match.Day == 1) {
@@ -451,6 +457,7 @@ void MatchController::AppendPhaseCaption(Sequence& sequence, const MatchEntity& 
 
 void MatchController::AppendEndCallback(Sequence& sequence, bool startTimer) {
     sequence.AppendCallback([this, startTimer] {
+        ResetEmotionChatSending();
         AllowPlayersActionIfNeeded();
         if (startTimer && IsMyTurn()) {
             StartTimer(_viewModel->GetLatestMatch());

@@ -9,7 +9,8 @@
 //
 // Split by concern: MatchController.cpp (start, first record, board build-up), MatchPhases.cpp
 // (the event handlers), MatchTurnControl.cpp (act flags, timer, AI, presence, errors) and
-// MatchBoardInput.cpp (taps, pop-up, skip, votes, replay steps, keys).
+// MatchBoardInput.cpp (taps, pop-up, skip, votes, replay steps, keys); the emotion chat's wiring is
+// MatchEmotionChat.cpp.
 
 #include <map>
 #include <memory>
@@ -56,6 +57,11 @@ class ClientStatusViewModel;
 namespace ConnectionStatus {
 class ConnectionStatusViewModel;
 }
+namespace EmotionChat {
+class EmotionChatViewModel;
+class EmotionRootView;
+class EmotionView;
+}  // namespace EmotionChat
 namespace Objects {
 class DetectiveTokenObject;
 class TileObject;
@@ -217,6 +223,23 @@ private:
     void UpdateKeys();
     // One press per second per control.
     bool Throttle(const std::string& control);
+
+    // ----- Emotion chat (MatchEmotionChat.cpp) -----
+    // At scene start, where the chat is active: the view-model, listening, and the stamp chooser.
+    void StartEmotionChat();
+    // With the other bindings: one balloon per player and the received stamps.
+    void BindEmotionChat(const MatchEntity& match);
+    // A presentation has ended: the local player may send again.
+    void ResetEmotionChatSending();
+    // Night falls: the chooser leaves the screen.
+    void HideEmotionChat();
+    // Every frame: each balloon by its player's token.
+    void UpdateEmotionViews();
+    void DisposeEmotionChat();
+    std::unique_ptr<EmotionChat::EmotionChatViewModel> _emotionChatViewModel;
+    EmotionChat::EmotionRootView* _emotionRootView = nullptr;
+    std::map<std::string, EmotionChat::EmotionView*> _emotionViews;
+    Platform::Rx::CompositeDisposable _emotionChatSubscriptions;
 
     MatchSceneServices _services;
     Platform::Engine::Board::BoardView& _board;

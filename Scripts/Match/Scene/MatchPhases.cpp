@@ -310,7 +310,7 @@ void MatchController::OnStartNight(const MatchEntity& match) {
         sequence->Join(_view.FadeOutPlayers());
     }
     sequence->AppendCallback([this, isJack, match] {
-        _view.SetEmotionAreaVisible(false);
+        HideEmotionChat();
         if (auto* sound = Sound()) {
             sound->FadeOutAndPlayNextBGM(BGMType::Wind);
         }

@@ -264,6 +264,7 @@ void MatchController::Dispose() {
     if (_connectionStatusViewModel) {
         _connectionStatusViewModel->Dispose();
     }
+    DisposeEmotionChat();
 }
 
 void MatchController::OnError(const std::string& message) {

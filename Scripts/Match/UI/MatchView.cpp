@@ -104,7 +104,8 @@ void MatchView::Build() {
                  {PlayerAreaWidth, PlayerRowHeight * 6.0f});
 
     _emotionArea = &AddChild<Engine::Node>("EmotionArea");
-    Style::Place(*_emotionArea, {1.0f, 0.5f}, {1.0f, 0.5f}, {-24.0f, 0.0f}, {140.0f, 600.0f});
+    // The whole screen: the stamp balloons stand by the tokens, the chooser at the right edge.
+    _emotionArea->Stretch();
     _emotionArea->SetActive(false);
 
     _phase = &AddChild<PhaseView>("PhaseView");
