@@ -134,13 +134,14 @@ void MatchResultController::OnTitleButton() {
     if (ShowStoreReviewIfDue()) {
         return;
     }
-    if (auto* loading = Scripts::Common::UI::LoadingCanvas::Instance()) {
-        loading->FadeOut(Scripts::Common::UI::LoadingCanvas::DefaultMessage);
-    }
     auto* context = Context();
     if (context == nullptr || context->scenes == nullptr || !context->scenes->IsRegistered(TitleSceneName)) {
+        // Without a title scene (a program that plays one match) the overlay would never lift.
         spdlog::warn("No title scene to return to");
         return;
+    }
+    if (auto* loading = Scripts::Common::UI::LoadingCanvas::Instance()) {
+        loading->FadeOut(Scripts::Common::UI::LoadingCanvas::DefaultMessage);
     }
     context->scenes->LoadScene(TitleSceneName);
 }

@@ -234,7 +234,8 @@ std::shared_ptr<Sequence> MatchResultView::ShowResult(const Entities::MatchEntit
 void MatchResultView::SoloResult(Sequence& sequence, const Entities::MatchEntity& match, bool showAgain) {
     _againButton->SetActive(showAgain);
     _rankArea->SetActive(false);
-    _detailButton->SetActive(match.Type == "Room");
+    // Beside the gauge of a rank result; here each cell, the local one too, has its own.
+    _detailButton->SetActive(false);
     const bool blue = IsWon() == IsDetectiveSide();
     sequence.Append(Show());
     sequence.AppendCallback([this] { ResetPositions(); });
