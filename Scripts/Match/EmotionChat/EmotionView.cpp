@@ -109,6 +109,8 @@ std::shared_ptr<Platform::Tween::Sequence> EmotionView::Show(const std::string& 
         if (context != nullptr && context->sprites != nullptr) {
             const auto sprite = EmojiResourceManager(*context->sprites).GetEmojiSprite(emotionId);
             _stamp->SetSprite(sprite.value_or(Engine::Sprite{}));
+            // An unknown stamp shows the balloon alone rather than a blank block.
+            _stamp->SetActive(sprite.has_value());
         }
     });
     sequence->Append(FadeBaseView::Show());

@@ -118,6 +118,10 @@ void MatchController::UpdateEmotionViews() {
 
 void MatchController::DisposeEmotionChat() {
     _emotionChatSubscriptions.Dispose();
+    // At the result or on an error the chooser leaves; when the scene goes, its views go with it.
+    if (!IsDestroyed()) {
+        HideEmotionChat();
+    }
     if (_emotionChatViewModel) {
         _emotionChatViewModel->Dispose();
     }
