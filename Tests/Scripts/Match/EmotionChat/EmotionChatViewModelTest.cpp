@@ -105,7 +105,8 @@ TEST_F(EmotionChatTest, OnlyStampsAfterTheFirstSnapshotShowAndTheOwnOneOnlyOnceS
     mine->ResetCanSendEmotion();
     _players.ActAs(_players[0]);
     mine->SendMessage(0);
-    ASSERT_TRUE(Env().WaitUntil([&] { return theirsHeard.Shown.size() == 3; }));
+    ASSERT_TRUE(
+        Env().WaitUntil([&] { return theirsHeard.Shown.size() == 3 && mineHeard.Shown.size() == 3; }));
     EXPECT_EQ(theirsHeard.Shown.back(), (EmotionViewEntity{Id(0), "0"}));
     EXPECT_EQ(mineHeard.Shown, theirsHeard.Shown);
 }
