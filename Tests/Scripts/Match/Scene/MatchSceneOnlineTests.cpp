@@ -5,8 +5,12 @@
 
 #include "Scripts/Common/Util/CountDownTimer.h"
 #include "Scripts/Match/Common/Constants.h"
+#include "Scripts/Match/UI/MatchPlayerView.h"
+#include "Scripts/Match/UI/MatchUIStyle.h"
+#include "Scripts/Match/UI/PhaseCutInView.h"
 #include "Tests/Scripts/Match/Models/GameTestServer.h"
 #include "Tests/Scripts/Match/Models/OnlineMatchTestSupport.h"
+#include "Tests/Scripts/Match/Scene/OnlineSceneSupport.h"
 
 namespace Whitmoor::Tests {
 namespace {
@@ -70,6 +74,122 @@ TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
     controller->BehaveByAI(myId, true);
     EXPECT_EQ(controller->BehavedAIs().at(key).size(), 1u)
         << "no second AI move for the local player that day";
+}
+
+using MatchSceneTesting::OnlineSceneMatch;
+using Phase = Scripts::Common::Constants::MatchPhase;
+using Scripts::Common::MatchInProgress::MatchInProgressManager;
+
+// Every other seat silent since the start: the server counts them disconnected and the scene's
+// client, the only one connected, is the master client that plays them.
+void DisconnectEveryoneElse(OnlineSceneMatch& match) {
+    GameTestServer::Get().Tick();
+    match.PresencePass(std::chrono::seconds(31), {});
+    ASSERT_TRUE(match.Pump([&] {
+        auto* view = match.Controller().View().PlayerViewOf(match.Others().front());
+        return view != nullptr && view->NameText().PlainText().find("AI") != std::string::npos;
+    })) << "the scene shows the silent seats as played by the AI";
+}
+
+// The local Jack plays day 1 and the first night through taps, lets the time run out on day 2's
+// placement and crime, votes provisionally and finally through taps; the master client plays
+// every silent seat once per day and phase; the backend's result ends the match.
+TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSilentSeats) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    auto& client = match.Open(false);
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    auto marker = MatchInProgressManager::Instance().GetMatchInProgress();
+    ASSERT_TRUE(marker.has_value()) << "a rank match is marked while it runs";
+    EXPECT_EQ(marker->MatchId, match.matchId);
+
+    // Day 1: the local placement through the tile and the pop-up.
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Night, 1) && match.MyMoveAllowed(); }, 120.0))
+        << "the silent seats placed their tokens";
+    for (const auto& id : match.Others()) {
+        EXPECT_FALSE(match.Latest().Tokens.at(id).Position.IsSamePosition(
+            Scripts::Match::Common::Constants::TokenInitialPosition))
+            << id;
+    }
+    const auto key = [](int day, const char* phase) { return "day" + std::to_string(day) + phase; };
+    EXPECT_EQ(match.Controller().BehavedAIs().at(key(1, "Midday")).size(), match.Others().size())
+        << "the AI moved for each silent seat once, and not for the local player";
+
+    // Night 1: the local crime through the tile and the pop-up.
+    match.TapTileAndConfirm(client.ViewModel().FindCrimableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2); }, 30.0));
+    ASSERT_TRUE(MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1).CrimeTile.has_value())
+        << "the crime was committed";
+
+    // Day 2: the time runs out; the AI places the local token once.
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    ASSERT_NE(match.Controller().PlayerTimer(), nullptr);
+    match.Run(match.Latest().GetTimeLimit() + 0.1);
+    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 5.0))
+        << "the AI's placement for the local player came back";
+    EXPECT_FALSE(match.Latest()
+                     .Tokens.at(match.myId)
+                     .Position.IsSamePosition(Scripts::Match::Common::Constants::TokenInitialPosition));
+
+    // Night 2: the time runs out and the crime is committed at once, without the AI's night pause.
+    ASSERT_TRUE(
+        match.RunUntil([&] { return match.At(Phase::Night, 2) || match.At(Phase::ProvisionalVote); }, 120.0))
+        << match.Describe();
+    // The seats' placements are drawn at random; a Jack hemmed in skips by force instead.
+    const bool canAct = !client.ViewModel().FindCrimableTiles().empty();
+    ASSERT_TRUE(match.RunUntil([&] { return !canAct || match.MyMoveAllowed(); }, 30.0)) << match.Describe();
+    EXPECT_EQ(match.Controller().BehavedAIs().at(key(2, "Midday")).size(), match.Others().size() + 1)
+        << "every seat but the local one by the master client, the local one on time-out";
+    if (canAct) {
+        match.Run(match.Latest().GetTimeLimit() - 0.2);
+        EXPECT_TRUE(match.At(Phase::Night, 2)) << "nothing is committed before the time is up";
+        match.Run(0.3);
+        EXPECT_TRUE(match.Pump([&] { return !match.At(Phase::Night); }))
+            << "the AI's crime for the local Jack went out with no pause";
+    }
+
+    // Provisional vote through the vote button.
+    ASSERT_TRUE(
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    const auto accused = match.Others().front();
+    client.Run(0.5);
+    client.Tap(client.VotePoint(accused));
+    ASSERT_TRUE(match.Pump([&] {
+        for (const auto& vote : match.Latest().ProvisionalVotes) {
+            if (vote.VoterId == match.myId) {
+                return vote.VotedId == accused;
+            }
+        }
+        return false;
+    })) << "the local provisional vote was written";
+
+    // Final vote through the vote button: only the local entry, the waiting cut-in, then the result.
+    ASSERT_TRUE(match.RunUntil(
+        [&] { return match.At(Phase::FinalVote) && match.Controller().CanPlayerAct(); }, 120.0));
+    client.Run(0.5);
+    client.Tap(client.VotePoint(accused));
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().IsFinishedFinalVote(match.myId); }));
+    EXPECT_EQ(match.Latest().FinalVotes.size(), 1u) << "the local client writes only its own vote";
+    match.Run(1.5);
+    const auto waiting = Scripts::Match::UI::Style::Term("Whitmoor/MatchPhaseCutInWaitingFinalVotes");
+    EXPECT_EQ(match.Controller().View().CutIn().MainText().PlainText(), waiting);
+    EXPECT_TRUE(match.Controller().View().CutIn().Panel().IsActiveInHierarchy());
+    match.Run(5.0);
+    EXPECT_EQ(match.Controller().View().CutIn().MainText().PlainText(), waiting)
+        << "the cut-in waits for the backend's result";
+    EXPECT_TRUE(client.results.empty());
+
+    GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0));
+    EXPECT_EQ(client.results.size(), 1u);
+    EXPECT_EQ(client.results.front().MatchEntity.Id, match.matchId);
+    EXPECT_FALSE(client.results.front().IsReplay);
+    EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
+        << "the marker is cleared at the end";
 }
 
 }  // namespace
