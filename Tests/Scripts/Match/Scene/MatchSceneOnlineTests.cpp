@@ -1,5 +1,6 @@
 #include "Tests/Scripts/Match/Scene/MatchSceneTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -190,6 +191,114 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
     EXPECT_FALSE(client.results.front().IsReplay);
     EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
         << "the marker is cleared at the end";
+}
+
+bool Has(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The local detective of the lowest seat is the master client. One seat plays itself until its
+// heartbeats stop mid-match; the master client then plays it. The local player lets the time run
+// out in both votes: the AI votes for them once, never for themselves.
+TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut) {
+    std::string self;
+    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
+        std::string best;
+        for (const auto& [id, player] : start.Players) {
+            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
+                best = id;
+            }
+        }
+        return best;
+    });
+    for (const auto& id : match.Others()) {
+        if (match.start.Players.at(id).Identity != "Jack" && self.empty()) {
+            self = id;
+        }
+    }
+    auto& client = match.Open(false);
+    match.Heartbeat(self);
+    GameTestServer::Get().Tick();
+    match.PresencePass(std::chrono::seconds(31), {self});
+
+    // Day 1: the local player taps, the seat plays itself, the master client plays the rest.
+    ASSERT_TRUE(match.RunUntil(
+        [&] {
+            if (match.At(Phase::Midday, 1) && match.Latest().TurnPlayerId == self &&
+                match.Controller().CanAIAct()) {
+                match.PlaySeat(self, [](MatchSceneTesting::MatchEntity& m) {
+                    m.PlaceToken(m.FindMovableTiles().front().Position);
+                });
+                match.Pump([&] { return match.Latest().TurnPlayerId != self; });
+                match.PresencePass(std::chrono::seconds(13), {});
+            }
+            if (match.At(Phase::Midday, 1) && match.MyMoveAllowed()) {
+                match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+            }
+            return match.At(Phase::Night, 1);
+        },
+        120.0))
+        << match.Describe();
+    const auto key = [](int day, const char* phase) { return "day" + std::to_string(day) + phase; };
+    EXPECT_FALSE(Has(match.Controller().BehavedAIs().at(key(1, "Midday")), self)) << "the seat played itself";
+    EXPECT_FALSE(Has(match.Controller().BehavedAIs().at(key(1, "Midday")), match.myId));
+
+    // The seat's heartbeats stopped after its move: unstable for a while; Jack's seat is gone.
+    auto* seatView = match.Controller().View().PlayerViewOf(self);
+    EXPECT_TRUE(seatView->DisconnectedIcon().IsActiveInHierarchy()) << "the unstable seat's icon shows";
+    client.Shot("online-statuses-unstable-and-disconnected");
+    // A detective's night: the player views fade out and the camera closes in on the own token.
+    match.Run(6.0);
+    client.Shot("online-night-detective");
+
+    match.PresencePass(std::chrono::seconds(20), {});
+    ASSERT_TRUE(match.Pump([&] { return seatView->NameText().PlainText().find("AI") != std::string::npos; }))
+        << "the dropped seat is shown as played by the AI";
+
+    // Day 2: the master client plays the dropped seat.
+    ASSERT_TRUE(match.RunUntil(
+        [&] {
+            if (match.At(Phase::Midday, 2) && match.MyMoveAllowed()) {
+                match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+            }
+            return match.At(Phase::Night, 2);
+        },
+        120.0))
+        << match.Describe();
+    EXPECT_TRUE(Has(match.Controller().BehavedAIs().at(key(2, "Midday")), self));
+
+    // Provisional vote: the time runs out.
+    ASSERT_TRUE(
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    match.Run(1.0);
+    client.Shot("online-provisional-vote");
+    match.Run(match.Latest().GetTimeLimit());
+    ASSERT_TRUE(match.Pump([&] {
+        return std::any_of(match.Latest().ProvisionalVotes.begin(), match.Latest().ProvisionalVotes.end(),
+                           [&](const auto& vote) { return vote.VoterId == match.myId; });
+    })) << match.Describe();
+    for (const auto& vote : match.Latest().ProvisionalVotes) {
+        EXPECT_NE(vote.VotedId, vote.VoterId);
+    }
+
+    // Final vote: the time runs out; the AI's vote is the local player's own entry only.
+    ASSERT_TRUE(match.RunUntil(
+        [&] { return match.At(Phase::FinalVote) && match.Controller().CanPlayerAct(); }, 120.0))
+        << match.Describe();
+    match.Run(match.Latest().GetTimeLimit() + 0.1);
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().IsFinishedFinalVote(match.myId); }));
+    EXPECT_EQ(match.Latest().FinalVotes.size(), 1u);
+    EXPECT_NE(match.Latest().FinalVotes.at(match.myId).VotedId, match.myId);
+    match.Run(2.0);
+    EXPECT_EQ(match.Controller().View().CutIn().MainText().PlainText(),
+              Scripts::Match::UI::Style::Term("Whitmoor/MatchPhaseCutInWaitingFinalVotes"));
+    client.Shot("online-final-vote-waiting");
+    match.Controller().BehaveByAI(match.myId, true);
+    EXPECT_EQ(match.Latest().FinalVotes.size(), 1u) << "one AI vote for the local player";
+
+    match.PresencePass(std::chrono::seconds(1), {});
+    ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0)) << match.Describe();
 }
 
 }  // namespace
