@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
+#include "Platform/Engine/Board/BoardTile.h"
 #include "Scripts/Common/Util/CountDownTimer.h"
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/UI/MatchPlayerView.h"
@@ -78,6 +80,7 @@ TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
 }
 
 using MatchSceneTesting::OnlineSceneMatch;
+using Scripts::Match::Scene::MatchController;
 using Phase = Scripts::Common::Constants::MatchPhase;
 using Scripts::Common::MatchInProgress::MatchInProgressManager;
 
@@ -299,6 +302,72 @@ TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut
 
     match.PresencePass(std::chrono::seconds(1), {});
     ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0)) << match.Describe();
+}
+
+// The server refuses the local player's write: the error pop-up leaves the match and the stored
+// record keeps the turn. The client starts again (as after a restart) into the match in progress:
+// the board is rebuilt at the stored state, the rank match is marked again, and play goes on.
+TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromTheStoredRecord) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    auto& first = match.Open(false);
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Night, 1) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    match.TapTileAndConfirm(first.ViewModel().FindCrimableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+
+    // A seat counts as not joined any more: the server refuses every move.
+    const auto path =
+        std::string(Scripts::Match::Models::OnlineMatchModel::MatchesCollectionName) + "/" + match.matchId;
+    const auto seatJoined = "players." + match.Others().front() + ".isJoined";
+    Server::Store::WriteOp unjoin{Server::Store::WriteOp::Kind::Update, path, {{seatJoined, false}}, {}};
+    GameTestServer::Get().Store().Write(unjoin);
+    ASSERT_TRUE(match.Pump([&] { return !match.Latest().Players.at(match.Others().front()).IsJoined; }));
+    match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
+    auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
+    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 5.0)) << "the error pop-up";
+    EXPECT_TRUE(match.Controller().IsDisposed());
+    first.Run(0.5);
+    first.Shot("online-error-pop-up");
+    first.Tap(popUp->RightButton().WorldCenter());
+    first.Run(0.5);
+    EXPECT_EQ(first.App().Scenes().Current()->Name(), MatchController::TitleSceneName) << "left to the title";
+    const auto stored = match.players.ReadMatch(match.Me(), match.matchId);
+    EXPECT_EQ(stored.TurnPlayerId, match.myId) << "the refused move changed nothing";
+
+    // Restart: the start-up cleared the marker; the match is re-entered.
+    GameTestServer::Get().Store().Write(
+        {Server::Store::WriteOp::Kind::Update, path, {{seatJoined, true}}, {}});
+    MatchInProgressManager::Instance().Clear();
+    auto& again = match.Open(true);
+    match.Run(MatchController::ReturnDelaySeconds + 4.0);
+    // The phase is presented again and its closing callback starts the local turn's timer.
+    ASSERT_TRUE(match.RunUntil(
+        [&] { return match.MyMoveAllowed() && match.Controller().PlayerTimer() != nullptr; }, 30.0))
+        << match.Describe();
+    for (const auto& [id, token] : stored.Tokens) {
+        auto* object = match.Controller().TokenObject(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->Token().Position.IsSamePosition(token.Position)) << id;
+    }
+    auto crime = MatchSceneTesting::MatchEntity(stored).FindHistory(1).CrimeTile;
+    ASSERT_TRUE(crime.has_value());
+    EXPECT_NEAR(std::abs(again.TileAt(crime->Position)->Board()->Rotation().z), 180.0f, 1e-3f)
+        << "the crime tile lies turned over";
+    const auto marker = MatchInProgressManager::Instance().GetMatchInProgress();
+    ASSERT_TRUE(marker.has_value()) << "the re-entered rank match is marked while it runs";
+    EXPECT_EQ(marker->MatchId, match.matchId);
+    again.Shot("online-re-entered-day-2");
+
+    match.TapTileAndConfirm(again.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0))
+        << match.Describe();
+    EXPECT_FALSE(
+        match.Latest().Tokens.at(match.myId).Position.IsSamePosition(stored.Tokens.at(match.myId).Position));
 }
 
 }  // namespace
