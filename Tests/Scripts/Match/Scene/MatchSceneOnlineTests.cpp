@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Platform/Backend/ListenerConnection.h"
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Scripts/Common/Util/CountDownTimer.h"
 #include "Scripts/Match/Common/Constants.h"
@@ -368,6 +369,37 @@ TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromThe
         << match.Describe();
     EXPECT_FALSE(
         match.Latest().Tokens.at(match.myId).Position.IsSamePosition(stored.Tokens.at(match.myId).Position));
+}
+
+// The local client's socket drops while the master client writes the silent seats' moves: the
+// listener resumes from the last version it had, so every placement is presented once, in order.
+TEST(MatchSceneOnline, ADroppedSocketResumesWithNoMoveLostOrShownTwice) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    auto& client = match.Open(false);
+    std::vector<int> placed;
+    auto counted = client.ViewModel().MatchForProgressMidday.AsObservable().Subscribe(
+        [&](const MatchSceneTesting::MatchEntity& m) {
+            placed.push_back(
+                static_cast<int>(MatchSceneTesting::MatchEntity(m).FindHistory(m.Day).Tokens.size()));
+        });
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
+        << match.Describe();
+    match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0));
+
+    auto& listener = match.Me().Client()->Listener();
+    listener.Interrupt();
+    // The seats' moves go out over requests while the socket is down.
+    match.Run(4.0);
+    ASSERT_TRUE(match.Pump([&] { return listener.State() == Platform::Backend::ListenerState::Open; }))
+        << "the listener reconnected";
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Night, 1); }, 120.0)) << match.Describe();
+    counted.Dispose();
+    EXPECT_EQ(placed, (std::vector<int>{1, 2, 3})) << "each placement presented once, in order";
+    const auto stored = match.players.ReadMatch(match.Me(), match.matchId);
+    EXPECT_EQ(MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1).Tokens.size(),
+              MatchSceneTesting::MatchEntity(stored).FindHistory(1).Tokens.size());
 }
 
 }  // namespace
