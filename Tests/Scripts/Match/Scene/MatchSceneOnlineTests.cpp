@@ -402,5 +402,27 @@ TEST(MatchSceneOnline, ADroppedSocketResumesWithNoMoveLostOrShownTwice) {
               MatchSceneTesting::MatchEntity(stored).FindHistory(1).Tokens.size());
 }
 
+// The server goes away mid-match: the scene's heartbeats go unanswered until its own connection
+// counts as lost, and it leaves through the error pop-up to the title; no hang, no crash. Stops
+// the program's server, so it stays the last test here.
+TEST(MatchSceneOnline, ZServerThatStopsEndsTheMatchThroughTheConnectionErrorPopUp) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    auto& client = match.Open(false);
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(
+        match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.Controller().CanAIAct(); }, 60.0))
+        << match.Describe();
+
+    GameTestServer::Get().StopServing();
+    auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
+    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 40.0)) << match.Describe();
+    EXPECT_TRUE(match.Controller().IsDisposed());
+    client.Run(0.5);
+    client.Tap(popUp->RightButton().WorldCenter());
+    client.Run(0.5);
+    EXPECT_EQ(client.App().Scenes().Current()->Name(), MatchController::TitleSceneName);
+    client.Run(10.0);
+}
+
 }  // namespace
 }  // namespace Whitmoor::Tests
