@@ -402,6 +402,45 @@ TEST(MatchSceneOnline, ADroppedSocketResumesWithNoMoveLostOrShownTwice) {
               MatchSceneTesting::MatchEntity(stored).FindHistory(1).Tokens.size());
 }
 
+// A client restarted during the final vote: before its vote it gets the vote screen, its timer
+// and one vote; after its vote it waits for the result with the waiting cut-in and cannot vote
+// again.
+TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    match.Open(false, true);
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 300.0)) << match.Describe();
+
+    auto* again = &match.Open(true);
+    ASSERT_TRUE(match.RunUntil([&] { return match.Controller().PlayerTimer() != nullptr; }, 20.0))
+        << "the vote screen with its timer: " << match.Describe();
+    const auto accused = match.Others().front();
+    ASSERT_TRUE(match.RunUntil(
+        [&] { return match.Controller().View().VoteViewOf(accused)->IsInteractable(); }, 10.0));
+    again->Tap(again->VotePoint(accused));
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().IsFinishedFinalVote(match.myId); }));
+
+    again = &match.Open(true);
+    match.Run(MatchController::ReturnDelaySeconds + 6.0);
+    EXPECT_EQ(match.Controller().View().CutIn().MainText().PlainText(),
+              Scripts::Match::UI::Style::Term("Whitmoor/MatchPhaseCutInWaitingFinalVotes"))
+        << "the vote is in: waiting for the result";
+    EXPECT_EQ(match.Controller().PlayerTimer(), nullptr) << "no turn timer for a vote already cast";
+    for (const auto& id : match.Others()) {
+        EXPECT_FALSE(match.Controller().View().VoteViewOf(id)->IsInteractable()) << id;
+    }
+    std::size_t marks = 0;
+    for (const auto& [id, vote] : match.Controller().View().VoteViews()) {
+        marks += vote->VoterCount();
+    }
+    EXPECT_EQ(marks, match.Latest().ProvisionalVotes.size()) << "the provisional votes are marked again";
+    again->Shot("online-final-vote-re-entered-after-voting");
+
+    GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.RunUntil([&] { return !again->results.empty(); }, 60.0)) << match.Describe();
+    EXPECT_EQ(again->results.front().MatchEntity.FinalVotes.at(match.myId).VotedId, accused);
+}
+
 // The server goes away mid-match: the scene's heartbeats go unanswered until its own connection
 // counts as lost, and it leaves through the error pop-up to the title; no hang, no crash. Stops
 // the program's server, so it stays the last test here.

@@ -55,9 +55,10 @@ public:
 
     // A fresh client process for the scene's seat (a restart makes a new one), with a title scene
     // to leave to and the process-wide pop-up.
-    MatchSceneClient& Open(bool isReturned) {
+    // autoplay: the AI takes the local seat's moves, as the client's autoplay does.
+    MatchSceneClient& Open(bool isReturned, bool autoplay = false) {
         client.reset();
-        client = std::make_unique<MatchSceneClient>(std::filesystem::path{}, false, myId);
+        client = std::make_unique<MatchSceneClient>(std::filesystem::path{}, autoplay, myId);
         client->App().Scenes().Register(std::string(MatchController::TitleSceneName),
                                         [](Platform::Engine::Scene&) {});
         client->Load([this, isReturned](MatchController& controller) {
