@@ -441,6 +441,47 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     EXPECT_EQ(again->results.front().MatchEntity.FinalVotes.at(match.myId).VotedId, accused);
 }
 
+// The master client's AI has chosen a silent Jack's crime and waits out its night pause; Jack's own
+// client comes back and commits first. The master client's late crime finds another record and is
+// dropped: no second crime, no error, the match goes on.
+TEST(MatchSceneOnline, AnAIMoveOvertakenByTheSeatItselfIsDropped) {
+    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
+        std::string best;
+        for (const auto& [id, player] : start.Players) {
+            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
+                best = id;
+            }
+        }
+        return best;
+    });
+    match.Open(false, true);
+    const auto jack = match.start.FindJackPlayerId();
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(match.RunUntil(
+        [&] {
+            const auto& behaved = match.Controller().BehavedAIs();
+            const auto night = behaved.find("day1Night");
+            return night != behaved.end() && Has(night->second, jack);
+        },
+        200.0))
+        << match.Describe();
+    // Jack's client is back and commits before the master client's pause is over.
+    match.PlaySeat(jack, [](MatchSceneTesting::MatchEntity& m) {
+        const auto tiles = m.FindCrimableTiles();
+        m.CommitCrime(tiles.empty() ? std::nullopt : std::optional(tiles.front()), tiles.empty());
+    });
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Midday, 2); }));
+    const auto crime = MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1);
+    match.Run(10.0);
+    EXPECT_FALSE(match.Controller().IsDisposed()) << match.Describe();
+    EXPECT_FALSE(Scripts::Common::UI::PopUpCanvas::Instance()->IsShown());
+    const auto stored = match.players.ReadMatch(match.Me(), match.matchId);
+    EXPECT_EQ(stored.Day, 2);
+    EXPECT_EQ(MatchSceneTesting::MatchEntity(stored).FindHistory(1).CrimeTile.has_value(),
+              crime.CrimeTile.has_value())
+        << "the night's crime is Jack's own";
+}
+
 // The server goes away mid-match: the scene's heartbeats go unanswered until its own connection
 // counts as lost, and it leaves through the error pop-up to the title; no hang, no crash. Stops
 // the program's server, so it stays the last test here.
