@@ -285,15 +285,17 @@ void MatchController::OnFirstRecord(const MatchEntity& match) {
     if (auto* loading = Scripts::Common::UI::LoadingCanvas::Instance()) {
         loading->Hide();
     }
+    // A rank match is marked while it runs, a re-entered one too: the start-up that led back into
+    // it has cleared the mark, and a second drop-out must still be noticed.
+    if (_matchType == MatchType::Rank) {
+        Scripts::Common::MatchInProgress::MatchInProgressManager::Instance().Initialize(
+            match.Id, match.Day, match.Phase, static_cast<float>(match.TimeLimitInvestigation));
+    }
     if (_isReturned) {
         _view.SetPlayers(match.Players, _viewModel->GetMyId(), _matchType);
         _timers.Add(_mainThread->Schedule(Platform::Rx::Seconds(ReturnDelaySeconds),
                                           [this, match] { StartReturnSequence(match); }));
         return;
-    }
-    if (_matchType == MatchType::Rank) {
-        Scripts::Common::MatchInProgress::MatchInProgressManager::Instance().Initialize(
-            match.Id, match.Day, match.Phase, static_cast<float>(match.TimeLimitInvestigation));
     }
     _broker->Publish(MatchFound::MatchFoundMessage{_matchType, match.Players, _viewModel->GetMyId()});
     _view.SetPlayers(match.Players, _viewModel->GetMyId(), _matchType);

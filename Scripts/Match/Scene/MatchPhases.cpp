@@ -445,6 +445,13 @@ void MatchController::OnReturnFinalVote(const MatchEntity& match) {
     });
     AppendPhaseCaption(*sequence, match);
     sequence->AppendCallback([this] { ShowVoteButtons(); });
+    // The new vote buttons carry the provisional votes again.
+    MarkProvisionalVotes(*sequence, match);
+    // Back after voting: nothing is left to do but wait for the result, as right after the vote.
+    if (!IsReplay() && match.IsFinishedFinalVote(_viewModel->GetMyId())) {
+        sequence->Append(_view.CutIn().ShowWaitingFinalVotes());
+        sequence->Join(_view.MoveLeftAllPlayers());
+    }
     Enqueue(sequence);
 }
 

@@ -34,6 +34,18 @@ namespace Whitmoor::Scripts::Match::Scene {
 
 using Match::Common::Constants;
 
+namespace {
+
+// Whether the match still stands where an AI decision was made: the same day, phase and turn. A
+// deferred AI move is dropped otherwise, since the seat (its own client come back, or the local
+// player) may have moved first, and the rule applied to the newer record would be another move.
+bool IsSameTurn(const Entities::MatchEntity& decidedOn, const Entities::MatchEntity& latest) {
+    return decidedOn.Day == latest.Day && decidedOn.Phase == latest.Phase &&
+           decidedOn.TurnPlayerId == latest.TurnPlayerId;
+}
+
+}  // namespace
+
 void MatchController::AllowPlayersActionIfNeeded() {
     if (_isDisposed || _viewModel == nullptr) {
         return;
@@ -127,8 +139,8 @@ void MatchController::BehaveByAI(const std::string& playerId, bool isTimeUp) {
                 sequence->Append(
                     MoveTokenObject(*token, position, Constants::GetMoveTokenDuration(_matchType)));
             }
-            sequence->AppendCallback([this, position] {
-                if (!_isDisposed) {
+            sequence->AppendCallback([this, position, decidedOn = latest] {
+                if (!_isDisposed && IsSameTurn(decidedOn, _viewModel->GetLatestMatch())) {
                     _viewModel->UpdateToken(position);
                 }
             });
@@ -140,9 +152,9 @@ void MatchController::BehaveByAI(const std::string& playerId, bool isTimeUp) {
                 ai->BehaveCrime(_viewModel->FindCrimableTiles(), _viewModel->CanSkipCrime());
             const int delay = isTimeUp ? 0 : Match::Common::Util::GetRandomInterval();
             auto sequence = NewSequence();
-            sequence->AppendCallback([this, decision, delay] {
-                _timers.Add(_mainThread->Schedule(Platform::Rx::Seconds(delay), [this, decision] {
-                    if (!_isDisposed) {
+            sequence->AppendCallback([this, decision, delay, decidedOn = latest] {
+                _timers.Add(_mainThread->Schedule(Platform::Rx::Seconds(delay), [this, decision, decidedOn] {
+                    if (!_isDisposed && IsSameTurn(decidedOn, _viewModel->GetLatestMatch())) {
                         _viewModel->CommitCrime(decision.TileEntity, decision.IsForceSkip);
                     }
                 }));

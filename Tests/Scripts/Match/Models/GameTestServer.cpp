@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Scripts/Common/Random/IRandomSource.h"
+#include "Server/Api/HttpServer.h"
 
 namespace Whitmoor::Tests {
 
@@ -72,6 +73,10 @@ Platform::Backend::BackendSettings GameTestServer::Settings() const {
     settings.CrashLogFile = _folder / "crash-reports.jsonl";
     settings.RequestTimeout = std::chrono::milliseconds(10000);
     return settings;
+}
+
+void GameTestServer::StopServing() {
+    _server->Network().Stop();
 }
 
 void GameTestServer::Tick() {

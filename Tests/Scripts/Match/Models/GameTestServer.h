@@ -28,6 +28,9 @@ public:
     // One pass of the matchmaker, the presence and final-vote checks, as the loop thread makes it.
     void Tick();
     void Advance(std::chrono::seconds step) { _clock->Advance(step); }
+    // Closes the network side for good, as a server that goes away: requests are refused and
+    // listener sockets close. Only for a program's last test, since nothing reaches it after.
+    void StopServing();
     // The server's own store, for writing as the server would and reading what it wrote.
     Server::Store::IDocumentStore& Store() { return _server->Store(); }
 
