@@ -21,6 +21,13 @@ struct ClientOptions {
     bool Tutorial = false;
     // Replay: the N-th saved match, newest first, from 1.
     std::optional<int> Replay;
+    // A rank match found by matchmaking (needs ServerUrl).
+    bool Rank = false;
+    // A room (needs ServerUrl): "create", or the five-digit number of a room to join.
+    std::optional<std::string> Room;
+    // The room to create: its number of players (4 when not given) and map (Map, the first one
+    // for that number when empty).
+    std::optional<int> RoomPlayers;
     // The backend; a local server is started when none is given.
     std::optional<std::string> ServerUrl;
     // The AI plays the local seat too.

@@ -16,6 +16,7 @@
 
 #include "Apps/whitmoor/ClientBackend.h"
 #include "Apps/whitmoor/MatchLauncher.h"
+#include "Apps/whitmoor/OnlineRun.h"
 #include "Apps/whitmoor/TutorialAutoplay.h"
 #include "Platform/Engine/App/Application.h"
 #include "Platform/Engine/Scene/Scene.h"
@@ -256,6 +257,9 @@ int RunClient(const ClientOptions& options, std::ostream& out, std::ostream& err
     try {
         if (options.Gallery) {
             return RunGallery(options, err);
+        }
+        if (IsOnlineRun(options)) {
+            return RunOnline(options, out, err);
         }
         if (!options.SoloPlayers && !options.Replay && !options.Tutorial) {
             // Until the title screens exist, a plain start plays a four-player solo match.

@@ -66,6 +66,10 @@ void MatchController::AllowPlayersActionIfNeeded() {
                     return;
                 }
                 _canPlayerAct = false;
+                // As a confirmed tap does: a turn timer left running would act again on a later turn.
+                if (_playerTimer) {
+                    _playerTimer->StopCountingDown();
+                }
                 BehaveByAI(_viewModel->GetMyId(), true);
             }));
         }
