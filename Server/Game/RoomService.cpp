@@ -48,13 +48,16 @@ bool IsOpen(const Scripts::Match::Entities::MatchEntity& match) {
 }
 
 // Closing a room whose match has not started: its number is free again, and the match is marked
-// invalid and no longer supervised. Each write is conditional on the documents as read.
+// invalid and no longer supervised; its documents go after the grace (DeleteClosedMatches). Each
+// write is conditional on the documents as read.
 void AppendClose(std::vector<WriteOp>& ops, const std::string& roomPath, std::int64_t roomVersion,
-                 const std::string& matchId, std::int64_t matchVersion) {
+                 const std::string& matchId, std::int64_t matchVersion, const std::string& now) {
     ops.push_back(WriteOp{WriteOp::Kind::Delete, roomPath, nullptr, roomVersion});
     ops.push_back(WriteOp{WriteOp::Kind::Update, GamePaths::Match(matchId),
                           Json{{"isInvalid", true}, {"isEnded", true}}, matchVersion});
     ops.push_back(WriteOp{WriteOp::Kind::Delete, GamePaths::Live(matchId), nullptr, std::nullopt});
+    ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::ClosedRoom(matchId),
+                          Json{{"matchId", matchId}, {"closedAt", now}}, std::nullopt});
 }
 
 }  // namespace
@@ -110,14 +113,14 @@ Json RoomService::Create(const std::string& callerId, const Json& data) const {
         std::vector<WriteOp> ops;
         const std::size_t limit = std::max<std::size_t>(1, settings.MaxOpenRoomsPerPlayer);
         const std::size_t closing = open.size() >= limit ? open.size() - limit + 1 : 0;
+        const std::string now = _context.NowText();
         for (std::size_t i = 0; i < closing; ++i) {
             AppendClose(ops, GamePaths::Room(open[i].RoomId), open[i].RoomVersion, open[i].MatchId,
-                        open[i].MatchVersion);
+                        open[i].MatchVersion, now);
         }
         open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(closing));
 
         const std::string roomId = fmt::format("{:05}", random->Range(10000, 100000));
-        const std::string now = _context.NowText();
         MatchPlan plan;
         plan.Id = Core::SecureRandom::Hex(16);
         plan.Type = "Room";
@@ -247,7 +250,7 @@ void RoomService::ExpireRooms() const {
                 if (now - lastJoin < _context.Settings().RoomIdleAfter) {
                     continue;
                 }
-                AppendClose(ops, room.Path, room.Version, matchId, stored.Version);
+                AppendClose(ops, room.Path, room.Version, matchId, stored.Version, _context.NowText());
             } else {
                 // Started or over: only the room number is freed.
                 ops.push_back(WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version});
@@ -259,6 +262,39 @@ void RoomService::ExpireRooms() const {
             }
         } catch (const std::exception& e) {
             spdlog::warn("Closing room {} failed: {}", room.Path, e.what());
+        }
+    }
+    DeleteClosedMatches();
+}
+
+void RoomService::DeleteClosedMatches() const {
+    auto& store = _context.Store();
+    const TimePoint now = _context.Now();
+    for (const auto& closed : store.RunQuery(Store::Query{GamePaths::ClosedRooms, {}, {}, std::nullopt})) {
+        try {
+            const auto closedAt = GameTime::Parse(closed.Data.value("closedAt", Json()));
+            if (closedAt && now - *closedAt < _context.Settings().ClosedRoomGrace) {
+                continue;
+            }
+            const std::string matchId = closed.Data.value("matchId", "");
+            std::vector<WriteOp> ops;
+            const auto match = store.Get(GamePaths::Match(matchId));
+            // Only a match that was never played goes; conditional, as it was read.
+            if (match.Exists && match.Data.value("isInvalid", false) && match.Data.value("isEnded", false)) {
+                ops.push_back(WriteOp{WriteOp::Kind::Delete, match.Path, nullptr, match.Version});
+                for (const auto& path : {GamePaths::Connection(matchId), GamePaths::Client(matchId),
+                                         GamePaths::Emotions(matchId), GamePaths::Live(matchId)}) {
+                    ops.push_back(WriteOp{WriteOp::Kind::Delete, path, nullptr, std::nullopt});
+                }
+            }
+            ops.push_back(WriteOp{WriteOp::Kind::Delete, closed.Path, nullptr, closed.Version});
+            store.Commit(ops);
+        } catch (const StoreError& e) {
+            if (e.Code != StoreErrorCode::FailedPrecondition) {
+                spdlog::warn("Deleting the closed room's match {} failed: {}", closed.Path, e.what());
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("Deleting the closed room's match {} failed: {}", closed.Path, e.what());
         }
     }
 }
