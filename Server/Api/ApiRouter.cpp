@@ -23,9 +23,6 @@ using Core::ResourcePath;
 
 namespace {
 
-// Bodies up to this size are not held to the parse budget.
-constexpr std::size_t SmallBodyBytes = 64 * 1024;
-
 HttpResponse JsonResponse(const Json& body, int status = 200) {
     HttpResponse response;
     response.Status = status;
@@ -230,7 +227,7 @@ HttpResponse ApiRouter::Handle(const HttpRequest& request) {
     // A parsed body takes many times its size: the large bodies handled at once are held to a
     // budget. Small ones are not, so they never queue behind large ones; the workers bound them.
     std::optional<Core::ByteBudget::Share> share;
-    if (request.Body.size() > SmallBodyBytes) {
+    if (request.Body.size() > Core::Limits::SmallBodyBytes) {
         share.emplace(_bodies, request.Body.size(),
                       std::chrono::milliseconds(_services.Limits.ParseWaitMillis));
         if (!share->Held()) {

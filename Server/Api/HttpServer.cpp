@@ -14,12 +14,16 @@
 
 #include "Server/Api/HttpSession.h"
 #include "Server/Api/NetworkState.h"
+#include "Server/Core/FreedMemory.h"
 
 namespace Whitmoor::Server::Api {
 
 namespace {
 
 constexpr auto StopDeadline = std::chrono::seconds(10);
+// How often freed memory is looked at, and how much of it is worth handing back.
+constexpr auto TrimInterval = std::chrono::seconds(2);
+constexpr std::size_t TrimAtLeast = 16 * 1024 * 1024;
 // File descriptors kept for what is not a client socket: the store's connections and files,
 // storage reads, logs.
 constexpr rlim_t FdsForTheRest = 256;
@@ -55,7 +59,22 @@ struct HttpServer::Impl {
           State(Options, router, hub, documents),
           AcceptStrand(asio::make_strand(Io)),
           Acceptor(AcceptStrand),
-          Signals(Io) {}
+          Signals(Io),
+          TrimTimer(Io) {}
+
+    // Hands freed memory back to the system now and then, on an operator thread (the trim takes
+    // the allocator's locks); stopped by cancelling the timer.
+    asio::awaitable<void> TrimLoop() {
+        while (true) {
+            TrimTimer.expires_after(TrimInterval);
+            beast::error_code ec;
+            co_await TrimTimer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) {
+                break;
+            }
+            asio::post(State.AdminPool, [] { Core::FreedMemory::Return(TrimAtLeast); });
+        }
+    }
 
     asio::awaitable<void> AcceptLoop() {
         const int reserve = std::max(0, Options.Limits.ReservedConnections);
@@ -113,6 +132,7 @@ struct HttpServer::Impl {
     asio::strand<asio::io_context::executor_type> AcceptStrand;
     tcp::acceptor Acceptor;
     asio::signal_set Signals;
+    asio::steady_timer TrimTimer;
     std::optional<ssl::context> Tls;
     std::vector<std::thread> Threads;
     std::mutex Mutex;
@@ -170,7 +190,9 @@ void HttpServer::Start() {
                                  std::to_string(impl.Options.Port) + ": " + ec.message());
     }
     impl.Port = impl.Acceptor.local_endpoint().port();
+    Core::FreedMemory::Configure();
     asio::co_spawn(impl.AcceptStrand, impl.AcceptLoop(), asio::detached);
+    asio::co_spawn(impl.Io, impl.TrimLoop(), asio::detached);
     std::lock_guard lock(impl.Mutex);
     impl.Started = true;
     int threads = std::max(1, impl.Options.IoThreads);
@@ -199,6 +221,10 @@ int HttpServer::OpenSockets() const {
 
 std::size_t HttpServer::QueuedListenBytes() const {
     return _impl->State.QueuedListenBytes.load();
+}
+
+std::size_t HttpServer::BodyBytes() const {
+    return _impl->State.BodyBytes.load();
 }
 
 void HttpServer::WaitForStopRequest() {
@@ -242,6 +268,7 @@ void HttpServer::Stop() {
     asio::post(impl.Io, [&impl] {
         beast::error_code ignored;
         impl.Signals.cancel(ignored);
+        impl.TrimTimer.cancel();
         impl.State.Sessions.StopAll();
     });
     {

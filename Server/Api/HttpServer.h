@@ -39,9 +39,11 @@ public:
     void Start();
     std::uint16_t Port() const;
     bool Tls() const;
-    // Client sockets open now, and listener data queued on them (for load reports and tests).
+    // Client sockets open now, listener data queued on them, and the large request bodies held
+    // to the body budget (for load reports and tests).
     int OpenSockets() const;
     std::size_t QueuedListenBytes() const;
+    std::size_t BodyBytes() const;
     // Blocks until SIGINT or SIGTERM arrives or RequestStop is called.
     void WaitForStopRequest();
     void RequestStop();

@@ -126,7 +126,25 @@ asio::awaitable<void> HttpSession<Stream>::Serve() {
                 });
             }
         });
-        co_await http::async_read(_stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        co_await http::async_read_header(_stream, buffer, parser,
+                                         asio::redirect_error(asio::use_awaitable, ec));
+        // A large body takes its place in the body budget before it is read, so bodies sent
+        // slowly on many sockets cannot hold buffers past it; refused, it is never read.
+        BodyShare body;
+        if (!ec && !parser.is_done()) {
+            const auto length = parser.content_length();
+            const std::size_t declared =
+                length ? static_cast<std::size_t>(*length) : Core::Limits::MaxBodyBytes;  // chunked
+            if (declared > Core::Limits::SmallBodyBytes && !body.TryTake(_state, declared)) {
+                _state.Idle.Remove(idle);
+                _busy = true;
+                co_await WriteAnswer(Busy("The server is receiving too many large requests; try again"),
+                                     parser.get().version(), false);
+                co_await DrainUnreadBody();
+                break;
+            }
+            co_await http::async_read(_stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        }
         _state.Idle.Remove(idle);
         _busy = true;
         if (ec == http::error::body_limit) {
@@ -165,6 +183,11 @@ asio::awaitable<void> HttpSession<Stream>::Serve() {
         exchange.Body = std::move(request.body());
         auto started = std::chrono::steady_clock::now();
         HttpResponse answer = co_await Answer(std::move(exchange));
+        body.Release();
+        // A socket kept alive between requests holds no read buffer of the last one's size.
+        if (buffer.size() == 0) {
+            buffer.shrink_to_fit();
+        }
         auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
                 .count();
@@ -216,7 +239,8 @@ asio::awaitable<bool> HttpSession<Stream>::WriteAnswer(const HttpResponse& answe
 
 template <class Stream>
 asio::awaitable<void> HttpSession<Stream>::DrainUnreadBody() {
-    std::vector<char> scratch(64 * 1024);
+    // Small: many refused requests may be draining at once.
+    std::vector<char> scratch(8 * 1024);
     std::size_t total = 0;
     beast::error_code ec;
     beast::get_lowest_layer(_stream).expires_after(std::chrono::seconds(2));

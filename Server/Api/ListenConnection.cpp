@@ -316,7 +316,11 @@ bool ListenConnection::Handle(Listen& listen, const std::shared_ptr<const Listen
 
 bool ListenConnection::Emit(Listen& listen, const ListenSnapshot& snapshot, bool reset) {
     auto decision = _documents.CanRead(_userId, *listen.Resource, snapshot.Document);
-    if (!decision) {
+    // A deletion holds no data: a listen whose last version, checked, is the one just before it
+    // learns only that the document is gone, whatever the rules say of a missing one (a rule
+    // that reads its readers from the data would otherwise end the listen with an error).
+    const bool goneAfterSeen = !snapshot.Document.Exists && !reset && snapshot.Version == listen.Last + 1;
+    if (!decision && !goneAfterSeen) {
         // The right is gone (or never was, for a document created after the listen began):
         // this listen ends here, and the version is not sent.
         const std::int64_t id = listen.Id;

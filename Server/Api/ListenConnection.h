@@ -6,7 +6,8 @@
 // already sent are dropped, and a gap is filled from the store's history. The caller's read right
 // is checked on every version before it is sent: a version the caller may not read ends that
 // listen with PERMISSION_DENIED, and a replay that holds one is replaced by a reset to the
-// current version (when that one may be read). Everything but
+// current version (when that one may be read). A deletion right after a version the listen was
+// sent is sent too: it holds no data. Everything but
 // Deliver, DeliverMessage and Attach runs on the connection's strand.
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,7 @@
 #include "Server/Api/ListenSnapshot.h"
 
+#include <string_view>
+
 namespace Whitmoor::Server::Api {
 
 std::shared_ptr<const ListenSnapshot> ListenSnapshot::From(const Store::StoredDocument& document) {
@@ -34,12 +36,19 @@ std::shared_ptr<const ListenSnapshot> ListenSnapshot::From(const Store::StoredDo
 }
 
 std::string ListenSnapshot::Text(std::int64_t listenId, bool reset) const {
-    std::string text = "{\"op\":\"snapshot\",\"id\":";
-    text += std::to_string(listenId);
+    // Reserved to the byte: the queued text is counted by its size against the listen budgets,
+    // and growing by appends would leave it holding up to twice that.
+    static constexpr std::string_view Head = "{\"op\":\"snapshot\",\"id\":";
+    static constexpr std::string_view Reset = ",\"reset\":true";
+    const std::string id = std::to_string(listenId);
+    std::string text;
+    text.reserve(Head.size() + id.size() + 1 + Tail.size() + (reset ? Reset.size() : 0) + 1);
+    text += Head;
+    text += id;
     text += ',';
     text += Tail;
     if (reset) {
-        text += ",\"reset\":true";
+        text += Reset;
     }
     text += '}';
     return text;

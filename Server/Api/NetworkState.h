@@ -57,6 +57,43 @@ struct NetworkState {
     int MaxConnections;
     // Listener data queued and not yet written, over every connection.
     std::atomic<std::size_t> QueuedListenBytes{0};
+    // Declared lengths of the large request bodies being read or handled now.
+    std::atomic<std::size_t> BodyBytes{0};
+};
+
+// A large request body's place in the body budget, taken without waiting (on an I/O thread) and
+// held until its request is answered. One body larger than the whole budget is let in alone.
+class BodyShare {
+public:
+    BodyShare() = default;
+    BodyShare(const BodyShare&) = delete;
+    BodyShare& operator=(const BodyShare&) = delete;
+    ~BodyShare() { Release(); }
+
+    bool TryTake(NetworkState& state, std::size_t bytes) {
+        Release();
+        const std::size_t budget = state.Options.Limits.BodyBudgetBytes;
+        bytes = std::min(bytes, budget);
+        std::size_t used = state.BodyBytes.load();
+        do {
+            if (used + bytes > budget) {
+                return false;
+            }
+        } while (!state.BodyBytes.compare_exchange_weak(used, used + bytes));
+        _state = &state;
+        _bytes = bytes;
+        return true;
+    }
+    void Release() {
+        if (_state != nullptr) {
+            _state->BodyBytes -= _bytes;
+            _state = nullptr;
+        }
+    }
+
+private:
+    NetworkState* _state = nullptr;
+    std::size_t _bytes = 0;
 };
 
 // One open socket, counted while it lives (moved from the HTTP session to the WebSocket one).

@@ -95,19 +95,21 @@ bool WebSocketSession<Stream>::Send(std::string text) {
     if (_closing) {
         return false;
     }
-    if (_queuedBytes + text.size() > _state.Options.ListenBufferBytes) {
+    // Counted by what the text holds, not its length, so the budgets bound the memory.
+    const std::size_t bytes = text.capacity();
+    if (_queuedBytes + bytes > _state.Options.ListenBufferBytes) {
         Drop("send queue full");
         return false;
     }
     // The budget of all connections: a connection that is behind when it is spent goes, so the
     // ones that keep up are not held to it.
     if (!_queue.empty() &&
-        _state.QueuedListenBytes.load() + text.size() > _state.Options.Limits.ListenBufferTotalBytes) {
+        _state.QueuedListenBytes.load() + bytes > _state.Options.Limits.ListenBufferTotalBytes) {
         Drop("the server's listen buffer budget is spent");
         return false;
     }
-    _queuedBytes += text.size();
-    _state.QueuedListenBytes += text.size();
+    _queuedBytes += bytes;
+    _state.QueuedListenBytes += bytes;
     _queue.push_back(std::move(text));
     _wake.cancel();
     return true;
@@ -176,7 +178,7 @@ asio::awaitable<void> WebSocketSession<Stream>::WriteLoop(std::shared_ptr<WebSoc
         std::string message = std::move(_queue.front());
         _queue.pop_front();
         co_await _ws.async_write(asio::buffer(message), asio::redirect_error(asio::use_awaitable, ec));
-        Unqueue(message.size());
+        Unqueue(message.capacity());
         if (ec) {
             _closing = true;
             break;

@@ -69,6 +69,8 @@ void LoadLimits(const Json& value, ServerLimits& limits) {
             limits.ListenBufferTotalBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
         } else if (key == "parseBudgetBytes") {
             limits.ParseBudgetBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
+        } else if (key == "bodyBudgetBytes") {
+            limits.BodyBudgetBytes = static_cast<std::size_t>(integer(key, item, 1024, Bytes));
         } else if (key == "parseWaitMillis") {
             limits.ParseWaitMillis = static_cast<int>(integer(key, item, 0, 600'000));
         } else if (key == "devicesPerPlayer") {

@@ -30,6 +30,10 @@ struct ServerLimits {
     // parseWaitMillis, then gets 503. Smaller bodies never wait behind large ones.
     std::size_t ParseBudgetBytes = 4 * 1024 * 1024;
     int ParseWaitMillis = 5000;
+    // Request bodies over 64 KiB in the server at once, from their header until they are
+    // answered (read slowly, waiting for the parse budget, handled), by their Content-Length: a
+    // body past it gets 503 at once, unread, so slow senders cannot pile up buffers.
+    std::size_t BodyBudgetBytes = 32 * 1024 * 1024;
 
     // Per-player quotas in the collections players write.
     int DevicesPerPlayer = 20;

@@ -19,6 +19,9 @@ struct GamePaths {
     static constexpr const char* Rooms = "_gameRooms";
     // The open rooms each player has made, oldest first, so a player keeps only a few.
     static constexpr const char* RoomOwners = "_gameRoomOwners";
+    // One document per room closed before its match started, keyed by the match id, with the time
+    // it closed: the match's documents are deleted once the grace after that has passed.
+    static constexpr const char* ClosedRooms = "_gameClosedRooms";
     // One document per ticket pool in use: made by its first ticket, removed by the matchmaker once
     // the pool has been empty for a while (it marks the time it first saw it empty, in
     // PoolEmptySince; a ticket arriving meanwhile takes the mark off).
@@ -36,6 +39,9 @@ struct GamePaths {
     static std::string Room(const std::string& roomId) { return std::string(Rooms) + "/" + roomId; }
     static std::string RoomOwner(const std::string& playerId) {
         return std::string(RoomOwners) + "/" + playerId;
+    }
+    static std::string ClosedRoom(const std::string& matchId) {
+        return std::string(ClosedRooms) + "/" + matchId;
     }
     static std::string Pool(const std::string& poolId) { return std::string(TicketPools) + "/" + poolId; }
     static std::string TicketOwner(const std::string& playerId) {

@@ -63,6 +63,9 @@ struct GameSettings {
     std::chrono::seconds AbandonedAfter{600};
     // A room with no join for this long closes; its unstarted match is marked invalid.
     std::chrono::seconds RoomIdleAfter{1800};
+    // A room closed before its match started (idle, or over the limit below) keeps its invalid
+    // match this long, so clients listening to it see it end before it is deleted.
+    std::chrono::seconds ClosedRoomGrace{60};
     // Open rooms (match not yet started) a player may have at once; making one more closes the
     // player's oldest, as the idle rule would. One player once held every room number.
     std::size_t MaxOpenRoomsPerPlayer = 3;

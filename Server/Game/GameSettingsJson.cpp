@@ -73,6 +73,7 @@ GameSettings GameSettingsFromJson(const Json& game, GameSettings settings) {
         {"finalVoteGraceSeconds", seconds(settings.FinalVoteGrace, 0)},
         {"abandonedAfterSeconds", seconds(settings.AbandonedAfter, 1)},
         {"roomIdleAfterSeconds", seconds(settings.RoomIdleAfter, 1)},
+        {"closedRoomGraceSeconds", seconds(settings.ClosedRoomGrace, 0)},
         {"maxOpenRoomsPerPlayer",
          [&](const std::string& key, const Json& value) {
              settings.MaxOpenRoomsPerPlayer = static_cast<std::size_t>(Integer(key, value, 1, 100));

@@ -48,13 +48,16 @@ bool IsOpen(const Scripts::Match::Entities::MatchEntity& match) {
 }
 
 // Closing a room whose match has not started: its number is free again, and the match is marked
-// invalid and no longer supervised. Each write is conditional on the documents as read.
+// invalid and no longer supervised; its documents go after the grace (DeleteClosedMatches). Each
+// write is conditional on the documents as read.
 void AppendClose(std::vector<WriteOp>& ops, const std::string& roomPath, std::int64_t roomVersion,
-                 const std::string& matchId, std::int64_t matchVersion) {
+                 const std::string& matchId, std::int64_t matchVersion, const std::string& now) {
     ops.push_back(WriteOp{WriteOp::Kind::Delete, roomPath, nullptr, roomVersion});
     ops.push_back(WriteOp{WriteOp::Kind::Update, GamePaths::Match(matchId),
                           Json{{"isInvalid", true}, {"isEnded", true}}, matchVersion});
     ops.push_back(WriteOp{WriteOp::Kind::Delete, GamePaths::Live(matchId), nullptr, std::nullopt});
+    ops.push_back(WriteOp{WriteOp::Kind::Set, GamePaths::ClosedRoom(matchId),
+                          Json{{"matchId", matchId}, {"closedAt", now}}, std::nullopt});
 }
 
 }  // namespace
@@ -110,14 +113,14 @@ Json RoomService::Create(const std::string& callerId, const Json& data) const {
         std::vector<WriteOp> ops;
         const std::size_t limit = std::max<std::size_t>(1, settings.MaxOpenRoomsPerPlayer);
         const std::size_t closing = open.size() >= limit ? open.size() - limit + 1 : 0;
+        const std::string now = _context.NowText();
         for (std::size_t i = 0; i < closing; ++i) {
             AppendClose(ops, GamePaths::Room(open[i].RoomId), open[i].RoomVersion, open[i].MatchId,
-                        open[i].MatchVersion);
+                        open[i].MatchVersion, now);
         }
         open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(closing));
 
         const std::string roomId = fmt::format("{:05}", random->Range(10000, 100000));
-        const std::string now = _context.NowText();
         MatchPlan plan;
         plan.Id = Core::SecureRandom::Hex(16);
         plan.Type = "Room";
@@ -234,33 +237,73 @@ Json RoomService::Join(const std::string& callerId, const Json& data) const {
     throw ApiError(ErrorStatus::Unavailable, "The room is changing too fast; try again");
 }
 
+namespace {
+
+// One document's work in an expiry pass: a write that lost a race is done again next pass; any
+// other failure is logged and the pass goes on.
+template <typename Work>
+void ForEachQuietly(const std::vector<Store::StoredDocument>& documents, const char* what, Work work) {
+    for (const auto& document : documents) {
+        try {
+            work(document);
+        } catch (const StoreError& e) {
+            if (e.Code != StoreErrorCode::FailedPrecondition) {
+                spdlog::warn("{} {} failed: {}", what, document.Path, e.what());
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("{} {} failed: {}", what, document.Path, e.what());
+        }
+    }
+}
+
+}  // namespace
+
 void RoomService::ExpireRooms() const {
     auto& store = _context.Store();
     const TimePoint now = _context.Now();
-    for (const auto& room : store.RunQuery(Store::Query{GamePaths::Rooms, {}, {}, std::nullopt})) {
-        try {
-            const std::string matchId = room.Data.value("matchId", "");
-            const auto stored = store.Get(GamePaths::Match(matchId));
-            std::vector<WriteOp> ops;
-            if (stored.Exists && IsOpen(MatchFromDocument(stored.Data))) {
-                const auto lastJoin = GameTime::Parse(room.Data.value("updatedAt", Json())).value_or(now);
-                if (now - lastJoin < _context.Settings().RoomIdleAfter) {
-                    continue;
-                }
-                AppendClose(ops, room.Path, room.Version, matchId, stored.Version);
-            } else {
-                // Started or over: only the room number is freed.
-                ops.push_back(WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version});
+    const auto rooms = store.RunQuery(Store::Query{GamePaths::Rooms, {}, {}, std::nullopt});
+    ForEachQuietly(rooms, "Closing room", [&](const Store::StoredDocument& room) {
+        const std::string matchId = room.Data.value("matchId", "");
+        const auto stored = store.Get(GamePaths::Match(matchId));
+        std::vector<WriteOp> ops;
+        if (stored.Exists && IsOpen(MatchFromDocument(stored.Data))) {
+            const auto lastJoin = GameTime::Parse(room.Data.value("updatedAt", Json())).value_or(now);
+            if (now - lastJoin < _context.Settings().RoomIdleAfter) {
+                return;
             }
-            store.Commit(ops);
-        } catch (const StoreError& e) {
-            if (e.Code != StoreErrorCode::FailedPrecondition) {
-                spdlog::warn("Closing room {} failed: {}", room.Path, e.what());
-            }
-        } catch (const std::exception& e) {
-            spdlog::warn("Closing room {} failed: {}", room.Path, e.what());
+            AppendClose(ops, room.Path, room.Version, matchId, stored.Version, _context.NowText());
+        } else {
+            // Started or over: only the room number is freed.
+            ops.push_back(WriteOp{WriteOp::Kind::Delete, room.Path, nullptr, room.Version});
         }
-    }
+        store.Commit(ops);
+    });
+    DeleteClosedMatches();
+}
+
+void RoomService::DeleteClosedMatches() const {
+    auto& store = _context.Store();
+    const TimePoint now = _context.Now();
+    const auto closedRooms = store.RunQuery(Store::Query{GamePaths::ClosedRooms, {}, {}, std::nullopt});
+    ForEachQuietly(closedRooms, "Deleting the match of", [&](const Store::StoredDocument& closed) {
+        const auto closedAt = GameTime::Parse(closed.Data.value("closedAt", Json()));
+        if (closedAt && now - *closedAt < _context.Settings().ClosedRoomGrace) {
+            return;
+        }
+        const std::string matchId = closed.Data.value("matchId", "");
+        std::vector<WriteOp> ops;
+        const auto match = store.Get(GamePaths::Match(matchId));
+        // Only a match that was never played goes; conditional, as it was read.
+        if (match.Exists && match.Data.value("isInvalid", false) && match.Data.value("isEnded", false)) {
+            ops.push_back(WriteOp{WriteOp::Kind::Delete, match.Path, nullptr, match.Version});
+            for (const auto& path : {GamePaths::Connection(matchId), GamePaths::Client(matchId),
+                                     GamePaths::Emotions(matchId), GamePaths::Live(matchId)}) {
+                ops.push_back(WriteOp{WriteOp::Kind::Delete, path, nullptr, std::nullopt});
+            }
+        }
+        ops.push_back(WriteOp{WriteOp::Kind::Delete, closed.Path, nullptr, closed.Version});
+        store.Commit(ops);
+    });
 }
 
 }  // namespace Whitmoor::Server::Game

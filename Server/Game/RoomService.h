@@ -25,7 +25,9 @@ public:
     // Such misses are counted per player: past the settings' budget every join is refused with
     // RESOURCE_EXHAUSTED until the budget refills, so room numbers cannot be tried one by one.
     Json Join(const std::string& callerId, const Json& data) const;
-    // The expiry loop's work: closes rooms whose match started or ended, and idle rooms.
+    // The expiry loop's work: closes rooms whose match started or ended, and idle rooms, and
+    // deletes the documents of matches whose room closed before they started once the grace
+    // after the close has passed.
     void ExpireRooms() const;
 
 private:
@@ -38,6 +40,7 @@ private:
     // The player's rooms whose match still waits for players, oldest first, from the player's
     // owner record; rooms closed, started or over since drop out.
     std::vector<OpenRoom> OpenRoomsOf(const Store::StoredDocument& owner) const;
+    void DeleteClosedMatches() const;
 
     const GameContext& _context;
     const PlayerProfiles& _profiles;

@@ -5,7 +5,9 @@
 #include <zstd.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Server/Store/DocumentLimits.h"
 #include "Server/Store/IDocumentStore.h"
@@ -22,14 +24,65 @@ struct ContextFree {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 
-ZSTD_CCtx& CompressContext() {
-    thread_local std::unique_ptr<ZSTD_CCtx, ContextFree> context(ZSTD_createCCtx());
-    return *context;
+// A few contexts shared by every thread rather than one per thread: a context costs some
+// hundreds of kilobytes, and hundreds of worker threads pack and unpack. Contexts made past the
+// few kept (many at once) are freed when they are given back.
+template <typename Context, Context* (*Create)()>
+class ContextPool {
+public:
+    using Owned = std::unique_ptr<Context, ContextFree>;
+
+    class Lease {
+    public:
+        Lease(ContextPool& pool, Owned context) : _pool(pool), _context(std::move(context)) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() { _pool.GiveBack(std::move(_context)); }
+        Context* get() const { return _context.get(); }
+
+    private:
+        ContextPool& _pool;
+        Owned _context;
+    };
+
+    Lease Take() {
+        {
+            std::lock_guard lock(_mutex);
+            if (!_idle.empty()) {
+                Owned context = std::move(_idle.back());
+                _idle.pop_back();
+                return Lease(*this, std::move(context));
+            }
+        }
+        Owned context(Create());
+        if (!context) {
+            throw StoreError(StoreErrorCode::Internal, "out of memory for a zstd context");
+        }
+        return Lease(*this, std::move(context));
+    }
+
+private:
+    static constexpr std::size_t MaxIdle = 8;
+
+    void GiveBack(Owned context) {
+        std::lock_guard lock(_mutex);
+        if (_idle.size() < MaxIdle) {
+            _idle.push_back(std::move(context));
+        }
+    }
+
+    std::mutex _mutex;
+    std::vector<Owned> _idle;
+};
+
+ContextPool<ZSTD_CCtx, ZSTD_createCCtx>& CompressContexts() {
+    static ContextPool<ZSTD_CCtx, ZSTD_createCCtx> pool;
+    return pool;
 }
 
-ZSTD_DCtx& DecompressContext() {
-    thread_local std::unique_ptr<ZSTD_DCtx, ContextFree> context(ZSTD_createDCtx());
-    return *context;
+ContextPool<ZSTD_DCtx, ZSTD_createDCtx>& DecompressContexts() {
+    static ContextPool<ZSTD_DCtx, ZSTD_createDCtx> pool;
+    return pool;
 }
 
 [[noreturn]] void Damaged(std::string_view why) {
@@ -58,8 +111,9 @@ std::string Pack(std::string_view text) {
         return {};
     }
     std::string packed(ZSTD_compressBound(text.size()), '\0');
+    const auto context = CompressContexts().Take();
     const std::size_t size =
-        ZSTD_compressCCtx(&CompressContext(), packed.data(), packed.size(), text.data(), text.size(), Level);
+        ZSTD_compressCCtx(context.get(), packed.data(), packed.size(), text.data(), text.size(), Level);
     if (ZSTD_isError(size) != 0 || size >= text.size()) {
         return {};
     }
@@ -77,8 +131,9 @@ std::string Unpack(std::string_view packed) {
         Damaged("a packed text over the size limit");
     }
     std::string text(static_cast<std::size_t>(size), '\0');
+    const auto context = DecompressContexts().Take();
     const std::size_t unpacked =
-        ZSTD_decompressDCtx(&DecompressContext(), text.data(), text.size(), packed.data(), packed.size());
+        ZSTD_decompressDCtx(context.get(), text.data(), text.size(), packed.data(), packed.size());
     if (ZSTD_isError(unpacked) != 0 || unpacked != text.size()) {
         Damaged(ZSTD_isError(unpacked) != 0 ? ZSTD_getErrorName(unpacked) : "a packed text cut short");
     }

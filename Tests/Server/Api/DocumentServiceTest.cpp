@@ -171,5 +171,21 @@ TEST(ListenSnapshot, TheStoredTextGivesTheSnapshotTheDataGives) {
     EXPECT_EQ(fromText->Text(3, true), fromData->Text(3, true));
 }
 
+// Queued texts are counted by size against the listen budgets: one holding twice its size would
+// let the budgets bound only half the memory they cost.
+TEST(ListenSnapshot, TheTextOfALargeDocumentHoldsNoMoreThanItsSize) {
+    StoredDocument document;
+    document.Path = "devices/d";
+    document.Version = 2;
+    document.Exists = true;
+    document.Data = Json{{"locale", std::string(14000, 'x')}};
+    document.UpdateTime = "2026-01-02T03:04:05.000006Z";
+    document.Text = std::make_shared<const std::string>(document.Data.dump());
+    for (bool reset : {false, true}) {
+        const auto text = Server::Api::ListenSnapshot::From(document)->Text(12, reset);
+        EXPECT_LE(text.capacity(), text.size() + 16) << "reset " << reset;
+    }
+}
+
 }  // namespace
 }  // namespace Whitmoor::Tests

@@ -290,6 +290,48 @@ TEST_P(ParseBudget, BodiesPastTheBudgetWaitThenGet503) {
     EXPECT_EQ(later.Status, 200) << "the budget came back: " << later.Text.substr(0, 200);
 }
 
+class BodyBudget : public HostileFixture {
+    void Adjust(ServerConfig& config) override { config.Limits.BodyBudgetBytes = 512 * 1024; }
+};
+
+TEST_P(BodyBudget, LargeBodiesPastTheBudgetGet503UnreadWhileTheOthersGoOn) {
+    auto me = Server().SignIn();
+    const std::string body = Json{{"data", {{"padding", std::string(200 * 1024, 'x')}}}}.dump();
+    const std::string request = RawConnection::Request("POST", "/v1/functions/echo", body, me.Token);
+    auto& network = Server().Server().Network();
+    // Two senders that stop short of their bodies' ends hold most of the budget.
+    RawConnection first(Server().Port());
+    RawConnection second(Server().Port());
+    for (auto* slow : {&first, &second}) {
+        ASSERT_TRUE(slow->Send(request.substr(0, request.size() - 1000)));
+    }
+    ASSERT_TRUE(Within(5s, [&] { return network.BodyBytes() == 2 * body.size(); })) << network.BodyBytes();
+
+    RawConnection refused(Server().Port());
+    ASSERT_TRUE(refused.Send(request.substr(0, request.size() - body.size())));
+    auto busy = refused.Read();
+    ASSERT_TRUE(busy) << "no answer before the body was sent";
+    EXPECT_EQ(busy->Status, 503);
+    EXPECT_EQ(busy->ErrorStatus(), "UNAVAILABLE");
+    EXPECT_EQ(busy->Headers["retry-after"], "1");
+
+    TestHttpClient http(Server().Port());
+    EXPECT_EQ(http.SendJson("POST", "/v1/functions/echo", {{"data", {{"n", 1}}}}, me.Token).Status, 200)
+        << "a small body was held to the budget";
+    for (auto* slow : {&first, &second}) {
+        ASSERT_TRUE(slow->Send(request.substr(request.size() - 1000)));
+        auto answer = slow->Read();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Status, 200) << answer->Body.substr(0, 200);
+    }
+    EXPECT_TRUE(Within(5s, [&] { return network.BodyBytes() == 0; })) << "answered bodies still count";
+    RawConnection later(Server().Port());
+    ASSERT_TRUE(later.Send(request));
+    auto served = later.Read();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->Status, 200) << "the budget came back";
+}
+
 class ListenBudget : public HostileFixture {
     void Adjust(ServerConfig& config) override { config.Limits.ListenBufferTotalBytes = 512 * 1024; }
 };
@@ -322,6 +364,7 @@ WHITMOOR_HOSTILE_SUITE(MessageExpiry);
 WHITMOOR_HOSTILE_SUITE(ConnectionCap);
 WHITMOOR_HOSTILE_SUITE(BusyWorkers);
 WHITMOOR_HOSTILE_SUITE(ParseBudget);
+WHITMOOR_HOSTILE_SUITE(BodyBudget);
 WHITMOOR_HOSTILE_SUITE(ListenBudget);
 
 }  // namespace

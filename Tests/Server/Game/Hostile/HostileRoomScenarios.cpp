@@ -58,6 +58,41 @@ TEST_P(HostileRoomScenarios, APlayerKeepsThreeOpenRoomsAndEachNewOneClosesTheOld
         << "another player's room is untouched";
 }
 
+// Three players made 1718 rooms in 30 s, and each closed room's match stayed in the store.
+TEST_P(HostileRoomScenarios, AClosedRoomsMatchEndsForItsListenerThenGoesAfterTheGrace) {
+    auto players = NewPlayers(1);
+    auto& creator = *players[0];
+    const std::string matchId = creator.Result("v2RoomCreate", Rule())["matchId"];
+    auto listener = Api().Listener(creator.User());
+    listener->Listen(1, "matches/" + matchId);
+    ASSERT_TRUE(listener->NextOp("snapshot"));
+    std::vector<std::string> open;
+    for (int i = 0; i < 3; ++i) {
+        open.push_back(creator.Result("v2RoomCreate", Rule())["matchId"]);
+    }
+    auto closed = listener->Next();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ((*closed)["op"], "snapshot") << closed->dump();
+    EXPECT_TRUE((*closed)["data"].value("isInvalid", false) && (*closed)["data"].value("isEnded", false))
+        << "the match ends before it goes";
+
+    Tick();
+    Advance(50);
+    Tick();
+    EXPECT_TRUE(Store().Get("matches/" + matchId).Exists) << "kept for the grace";
+    Advance(10);
+    Tick();
+    EXPECT_FALSE(Store().Get("matches/" + matchId).Exists);
+    EXPECT_TRUE(Store().RunQuery({"_gameClosedRooms", {}, {}, std::nullopt}).empty()) << "nothing left of it";
+    auto gone = listener->Next();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)["op"], "snapshot") << "no error: " << gone->dump();
+    EXPECT_EQ((*gone)["exists"], false);
+    for (const auto& id : open) {
+        EXPECT_FALSE(creator.Match(id).IsInvalid) << "the open rooms are untouched";
+    }
+}
+
 TEST_P(HostileRoomScenarios, AStartedRoomMatchIsNotCountedNorClosed) {
     auto players = NewPlayers(4);
     auto& creator = *players[0];

@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 TEST(GameSettingsJson, OverridesOnlyTheGivenKeys) {
     const auto settings = GameSettingsFromJson(Json::parse(
         R"({"fivePlayersAfterSeconds":5,"fourPlayersAfterSeconds":10,"timeLimitFinalVote":60,"leader":"always",)"
-        R"("matchesPerPass":25,"maxOpenRoomsPerPlayer":5,"poolIdleAfterSeconds":90,"roomJoinMissesPerMinute":4})"));
+        R"("matchesPerPass":25,"maxOpenRoomsPerPlayer":5,"poolIdleAfterSeconds":90,"roomJoinMissesPerMinute":4,)"
+        R"("closedRoomGraceSeconds":5})"));
     EXPECT_EQ(settings.FivePlayersAfter, std::chrono::seconds(5));
     EXPECT_EQ(settings.FourPlayersAfter, std::chrono::seconds(10));
     EXPECT_EQ(settings.TimeLimitFinalVote, 60);
@@ -22,6 +23,7 @@ TEST(GameSettingsJson, OverridesOnlyTheGivenKeys) {
     EXPECT_EQ(settings.MaxOpenRoomsPerPlayer, 5U);
     EXPECT_EQ(settings.PoolIdleAfter, std::chrono::seconds(90));
     EXPECT_EQ(settings.RoomJoinMissesPerMinute, 4U);
+    EXPECT_EQ(settings.ClosedRoomGrace, std::chrono::seconds(5));
     const GameSettings defaults;
     EXPECT_EQ(settings.TimeLimitInvestigation, defaults.TimeLimitInvestigation);
     EXPECT_EQ(settings.UnstableAfter, defaults.UnstableAfter);

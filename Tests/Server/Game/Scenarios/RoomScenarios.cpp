@@ -142,6 +142,9 @@ TEST_P(RoomScenarios, AnIdleRoomClosesAndItsMatchIsInvalid) {
     EXPECT_TRUE(match.IsEnded);
     EXPECT_EQ(players[2]->Result("v1RoomJoin", JoinData(roomId)), Json::object())
         << "a closed room takes nobody";
+    Advance(60);
+    Tick();
+    EXPECT_FALSE(Store().Get("matches/" + matchId).Exists) << "deleted after the grace";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RoomScenarios, ::testing::ValuesIn(StoreKinds()), StoreKindName);
