@@ -4,7 +4,8 @@
 // the client takes to its first frame (in this process, and `whitmoor --solo 6 --headless
 // --frames 1` with the local server it starts); and the resident memory after a whole autoplayed
 // match against that after its first frame. Goals: median frame 4 ms still and 16 ms moving at
-// 1280 x 720, memory within 1.2 times.
+// 1280 x 720, memory within 1.2 times. Options: --seconds S of frames timed per case, --client PATH
+// of the client binary, --only memory|first|frames for one part alone.
 
 // The views first: their headers name the shared Common namespace in a way that the match rules'
 // own Common namespace, once declared, would capture.
@@ -277,19 +278,30 @@ void MemoryOverAMatch() {
 int main(int argc, char** argv) {
     double seconds = 4.0;
     std::string client = WHITMOOR_CLIENT_PATH;
+    // "memory", "first" or "frames" runs that part alone (profiling one of them).
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--seconds") {
             seconds = std::atof(argv[i + 1]);
         } else if (name == "--client") {
             client = argv[i + 1];
+        } else if (name == "--only") {
+            only = argv[i + 1];
         }
     }
     // Memory first, while the process is fresh.
-    MemoryOverAMatch();
-    FirstFrameInProcess();
-    FirstFrameOfClient(client);
-    FrameTimes(1280, 720, seconds);
-    FrameTimes(1920, 1080, seconds);
+    const auto runs = [&only](const char* part) { return only.empty() || only == part; };
+    if (runs("memory")) {
+        MemoryOverAMatch();
+    }
+    if (runs("first")) {
+        FirstFrameInProcess();
+        FirstFrameOfClient(client);
+    }
+    if (runs("frames")) {
+        FrameTimes(1280, 720, seconds);
+        FrameTimes(1920, 1080, seconds);
+    }
     return 0;
 }

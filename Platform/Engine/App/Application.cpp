@@ -110,6 +110,7 @@ Application::Application(AppOptions options) : _options(std::move(options)), _sc
     SDL_StopTextInput();
 
     _renderer = std::make_unique<Renderer>(_sdlRenderer, CanvasScaler::DefaultReferenceSize);
+    _renderer->SetOutputSurface(_surface);
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(_sdlRenderer, &outputWidth, &outputHeight);

@@ -15,15 +15,13 @@ namespace {
 
 // Flat on the ground means no higher than this.
 constexpr float GroundLevel = 1e-3f;
-// Sort keys of the things that are not mesh parts, after every part of every object.
+// Sort key of the glows, after every part of every object.
 constexpr std::uint64_t GlowOrder = std::uint64_t{1} << 40;
-constexpr std::uint64_t FogOrder = std::uint64_t{2} << 40;
-// Sort layers: the ground, what stands on it, and the fog over it all. The mist lies over the
-// houses rather than between them: a puff sorted among them would need every still house in
-// front of it painted again each frame, which costs the software renderer more than the fog.
+// Sort layers: the ground and what stands on it. The fog is laid over it all afterwards, rather
+// than between the houses: a puff sorted among them would need every still house in front of it
+// painted again each frame, which costs the software renderer more than the fog.
 constexpr int GroundLayer = 0;
 constexpr int StandingLayer = 1;
-constexpr int FogLayer = 2;
 
 Uint8 ToByte(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
@@ -125,8 +123,7 @@ bool BoardRenderer::Surroundings::Same(const Surroundings& other) const {
 void BoardRenderer::SetCaching(bool caching) {
     _caching = caching;
     _cacheValid = false;
-    _cache.reset();
-    _cacheOwner = nullptr;
+    _cache.Reset();
 }
 
 void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canvasRect) {
@@ -189,8 +186,9 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
         }
         DrawSky(renderer, scene, view, {0, 0});
         CollectMeshes(scene, lighting, view, Pick::All, _triangles, _items);
-        CollectBillboards(scene, lighting, view);
+        CollectBillboards(scene, view);
         SortAndSubmit(renderer, _items, {0.0f, 0.0f});
+        DrawFog(scene, renderer, lighting, view);
         return;
     }
     if (!_cacheValid) {
@@ -198,11 +196,12 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     }
     _drewFromCache = true;
     const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
-    SDL_RenderCopy(renderer.Raw(), _cache.get(), &whole, &view.pixels);
+    SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
     CollectMeshes(scene, lighting, view, Pick::Live, _triangles, _items);
-    CollectBillboards(scene, lighting, view);
+    CollectBillboards(scene, view);
     PickOccluders();
     SortAndSubmit(renderer, _submitted, {0.0f, 0.0f});
+    DrawFog(scene, renderer, lighting, view);
 }
 
 BoardRenderer::Change BoardRenderer::Track(const BoardScene& scene, const Surroundings& now) {
@@ -363,7 +362,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
     }
 }
 
-void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& lighting, const View& view) {
+void BoardRenderer::CollectBillboards(const BoardScene& scene, const View& view) {
     // Camera-facing squares stay squares on the screen: each is one copy of its picture.
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
@@ -426,30 +425,44 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const Lighting& l
             }
         }
     }
-    TextureWindow fog = TextureWindow::Of(scene.Textures().fog);
+}
+
+void BoardRenderer::DrawFog(const BoardScene& scene, Renderer& renderer, const Lighting& lighting,
+                            const View& view) {
+    const FogCoverage& coverage = scene.Textures().fog;
+    if (coverage.IsEmpty() || !scene.Fog().IsEnabled() || view.pixels.w <= 0 || view.pixels.h <= 0) {
+        return;
+    }
     // The puff's outer rim is all but clear (under 1 % of its alpha beyond nine tenths of its
-    // radius): the copy leaves it out, a fifth fewer pixels to blend.
-    const int rim = fog.source.w / 20;
-    float fogScale = 1.0f;
-    if (fog.texture != nullptr && fog.source.w > 4 * rim && fog.source.w == fog.source.h) {
-        fogScale = static_cast<float>(fog.source.w - 2 * rim) / static_cast<float>(fog.source.w);
-        fog.source = {fog.source.x + rim, fog.source.y + rim, fog.source.w - 2 * rim, fog.source.h - 2 * rim};
-    }
-    if (fog.texture != nullptr && scene.Fog().IsEnabled()) {
-        const auto& settings = scene.Fog().GetSettings();
-        // The fog takes the light of the moment, without the lamps.
-        const glm::vec3 lit = settings.color * glm::min(glm::vec3(1.0f), lighting.ambient * 1.6f +
-                                                                             lighting.directional * 0.45f);
-        std::uint64_t order = FogOrder;
-        for (const auto& particle : scene.Fog().Particles()) {
-            const float alpha = settings.alpha * particle.Fade();
-            if (alpha > 0.004f) {
-                billboard(particle.position, particle.size * fogScale, ToColor(lit, alpha), fog,
-                          glm::distance(particle.position, eye), order, FogLayer);
-            }
-            ++order;
+    // radius): it is left out, a fifth fewer pixels to lay.
+    const int rim = coverage.size / 20;
+    const SDL_Rect window{rim, rim, coverage.size - 2 * rim, coverage.size - 2 * rim};
+    const float fogScale = static_cast<float>(window.w) / static_cast<float>(coverage.size);
+    const Camera& camera = scene.Camera();
+    const glm::vec3 corner = camera.Right() + camera.Up();
+    const auto& settings = scene.Fog().GetSettings();
+    _fog.Begin({view.pixels.w, view.pixels.h});
+    for (const auto& particle : scene.Fog().Particles()) {
+        const float alpha = settings.alpha * particle.Fade();
+        if (alpha <= 0.004f) {
+            continue;
         }
+        const glm::vec3 half = corner * (particle.size * fogScale * 0.5f);
+        const auto low = camera.WorldToViewport(particle.position - half);
+        const auto high = camera.WorldToViewport(particle.position + half);
+        if (!low || !high) {
+            continue;
+        }
+        const SDL_FPoint a = view.ToPixel(*low);
+        const SDL_FPoint b = view.ToPixel(*high);
+        const float left = std::min(a.x, b.x) - static_cast<float>(view.pixels.x);
+        const float top = std::min(a.y, b.y) - static_cast<float>(view.pixels.y);
+        _fog.Add(coverage, window, SDL_FRect{left, top, std::abs(b.x - a.x), std::abs(b.y - a.y)}, alpha);
     }
+    // The fog takes the light of the moment, without the lamps.
+    const glm::vec3 lit =
+        settings.color * glm::min(glm::vec3(1.0f), lighting.ambient * 1.6f + lighting.directional * 0.45f);
+    _fog.Draw(renderer, {view.pixels.x, view.pixels.y}, ToColor(lit, 1.0f));
 }
 
 void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View& view,
@@ -459,29 +472,20 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
     }
     SDL_Renderer* raw = renderer.Raw();
     const glm::ivec2 size(view.pixels.w, view.pixels.h);
-    if (!_cache || _cacheOwner != raw || _cacheSize != size) {
-        SDL_Texture* texture =
-            SDL_CreateTexture(raw, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
-        _cache = texture != nullptr ? std::shared_ptr<SDL_Texture>(texture, SDL_DestroyTexture) : nullptr;
-        _cacheOwner = raw;
-        _cacheSize = size;
-        if (_cache) {
-            // Opaque throughout: copied, never blended.
-            SDL_SetTextureBlendMode(_cache.get(), SDL_BLENDMODE_NONE);
-        }
-    }
+    // Opaque throughout: copied, never blended.
+    SDL_Texture* cache = _cache.Ensure(raw, SDL_TEXTUREACCESS_TARGET, size, SDL_BLENDMODE_NONE);
     _stillTriangles.clear();
     _stillItems.clear();
     CollectMeshes(scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
     std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
-    if (!_cache) {
+    if (cache == nullptr) {
         return;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(raw);
-    if (SDL_SetRenderTarget(raw, _cache.get()) != 0) {
-        _cache.reset();
+    if (SDL_SetRenderTarget(raw, cache) != 0) {
+        _cache.Reset();
         return;
     }
     const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);

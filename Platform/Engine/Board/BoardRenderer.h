@@ -1,15 +1,16 @@
 #pragma once
 // Draws a BoardScene into a rectangle of the canvas with SDL_RenderGeometry: the sky, then every
-// part of every mesh, the lamps' glows and the fog, far to near. Faces turned away are skipped;
-// whatever lies flat on the ground (the tiles' blocks) goes first, so nothing standing on the
-// board is ever painted over by the ground it stands on. Keeps its buffers between frames.
+// part of every mesh and the lamps' glows far to near, then the fog over it all (FogLayer). Faces
+// turned away are skipped; whatever lies flat on the ground (the tiles' blocks) goes first, so
+// nothing standing on the board is ever painted over by the ground it stands on. Keeps its
+// buffers between frames.
 //
 // What has not moved for a while (the sky, the tiles and their houses, tokens at rest) is drawn
 // once into a picture of its own while the camera, the light and those objects stay as they are;
 // each frame then copies that picture and draws over it only what moves (objects that changed
 // lately, the glows), repainting the still parts that stand in front of them, and lays the fog
-// over it all. Any change
-// of camera, light, objects or viewport drops the picture. Main thread only.
+// over it all. Any change of camera, light, objects or viewport drops the picture. Main thread
+// only.
 
 #include <SDL2/SDL.h>
 
@@ -21,9 +22,11 @@
 
 #include <glm/glm.hpp>
 
+#include "Platform/Engine/Board/FogLayer.h"
 #include "Platform/Engine/Board/Lighting.h"
 #include "Platform/Engine/Core/Rect.h"
 #include "Platform/Engine/Render/CanvasScaler.h"
+#include "Platform/Engine/Render/TextureSlot.h"
 
 namespace Whitmoor::Platform::Engine {
 class Renderer;
@@ -128,7 +131,8 @@ private:
     // The parts of the picked objects' meshes, into those lists.
     void CollectMeshes(const BoardScene& scene, const Lighting& lighting, const View& view, Pick pick,
                        std::vector<Triangle>& triangles, std::vector<Item>& items);
-    void CollectBillboards(const BoardScene& scene, const Lighting& lighting, const View& view);
+    void CollectBillboards(const BoardScene& scene, const View& view);
+    void DrawFog(const BoardScene& scene, Renderer& renderer, const Lighting& lighting, const View& view);
     void BuildCache(BoardScene& scene, Renderer& renderer, const View& view, const Lighting& lighting);
     // Sorts far to near and draws, moved by `offset` pixels.
     void SortAndSubmit(Renderer& renderer, std::vector<Item>& items, glm::vec2 offset);
@@ -139,6 +143,7 @@ private:
     std::vector<Triangle> _triangles;
     std::vector<Item> _items;
     std::vector<Billboard> _billboards;
+    FogLayer _fog;
     std::vector<SDL_Vertex> _batchVertices;
     std::vector<int> _batchIndices;
     std::size_t _trianglesDrawn = 0;
@@ -150,9 +155,7 @@ private:
     bool _hasSurroundings = false;
     // Frames since the still picture last stopped holding.
     int _steadyFrames = 0;
-    std::shared_ptr<SDL_Texture> _cache;
-    SDL_Renderer* _cacheOwner = nullptr;
-    glm::ivec2 _cacheSize{0, 0};
+    TextureSlot _cache;
     bool _cacheValid = false;
     std::vector<Triangle> _stillTriangles;
     std::vector<Item> _stillItems;

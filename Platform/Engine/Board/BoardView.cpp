@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <glm/gtc/noise.hpp>
 
@@ -16,6 +18,21 @@ namespace Whitmoor::Platform::Engine::Board {
 
 namespace {
 
+// `coverage` at the centre of each texel of a square of that many texels, row by row.
+template <class F>
+std::vector<std::uint8_t> SampleCoverage(int size, F coverage) {
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
+                              (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
+            alpha[static_cast<std::size_t>(y * size + x)] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(coverage(p), 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return alpha;
+}
+
 // A white picture whose alpha is `coverage` at each point of the unit square.
 template <class F>
 Sprite MakeSoftSprite(SpriteLibrary& sprites, int size, const std::string& name, F coverage) {
@@ -23,13 +40,12 @@ Sprite MakeSoftSprite(SpriteLibrary& sprites, int size, const std::string& name,
     if (!surface) {
         return {};
     }
+    const auto alpha = SampleCoverage(size, coverage);
     auto* pixels = static_cast<Uint32*>(surface->pixels);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
-                              (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
-            const auto alpha = static_cast<Uint32>(std::lround(std::clamp(coverage(p), 0.0f, 1.0f) * 255.0f));
-            pixels[y * (surface->pitch / 4) + x] = (alpha << 24) | 0x00FFFFFFu;
+            pixels[y * (surface->pitch / 4) + x] =
+                (Uint32{alpha[static_cast<std::size_t>(y * size + x)]} << 24) | 0x00FFFFFFu;
         }
     }
     return sprites.FromSurface(surface.get(), name);
@@ -61,7 +77,8 @@ void BoardView::LoadTextures(SpriteLibrary& sprites, Engine::Renderer* renderer)
         const float fall = std::max(0.0f, 1.0f - r);
         return fall * fall;
     });
-    textures.fog = MakeSoftSprite(sprites, 128, "#board/fog", [](glm::vec2 p) {
+    textures.fog.size = 128;
+    textures.fog.alpha = SampleCoverage(textures.fog.size, [](glm::vec2 p) {
         // A round puff frayed by noise, so that overlapping puffs read as drifting mist.
         const float r = glm::length(p - glm::vec2(0.5f)) * 2.0f;
         const float wisps = 0.65f + 0.35f * glm::perlin(p * 5.0f) + 0.15f * glm::perlin(p * 11.0f);

@@ -257,6 +257,20 @@ void Renderer::ApplyClip() {
     SDL_RenderSetClipRect(_renderer, &rect);
 }
 
+SDL_Surface* Renderer::OutputPixels() {
+    if (_outputSurface == nullptr || _outputSurface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_GetRenderTarget(_renderer) != nullptr) {
+        return nullptr;
+    }
+    SDL_RenderFlush(_renderer);
+    return _outputSurface;
+}
+
+SDL_Rect Renderer::ClipPixels() const {
+    const glm::ivec2 size = OutputSize();
+    return _clips.empty() ? SDL_Rect{0, 0, size.x, size.y} : _clips.back();
+}
+
 bool Renderer::IsOpaque(SDL_Texture* texture) {
     int w = 0;
     int h = 0;

@@ -54,6 +54,15 @@ public:
     // The current clip in canvas space; the whole canvas when there is none.
     bool IsClipped() const { return !_clips.empty(); }
 
+    // The surface a software renderer draws the output into (headless), so that a full-view
+    // effect can blend into its pixels itself, far faster than through copies. `OutputPixels`
+    // gives it, with every queued drawing done, only while the output itself is the target and the
+    // surface is ARGB8888; null otherwise (a window's renderer, a target texture).
+    void SetOutputSurface(SDL_Surface* surface) { _outputSurface = surface; }
+    SDL_Surface* OutputPixels();
+    // The current clip in pixels; the whole output when there is none.
+    SDL_Rect ClipPixels() const;
+
     std::shared_ptr<SDL_Texture> CreateTexture(SDL_Surface* surface) const;
     // Whether every pixel of the texture is fully opaque (reads it back: for loading, not frames).
     bool IsOpaque(SDL_Texture* texture);
@@ -69,6 +78,7 @@ private:
     SDL_Renderer* _renderer;
     CanvasScaler _scaler;
     std::vector<SDL_Rect> _clips;
+    SDL_Surface* _outputSurface = nullptr;
     std::size_t _drawCalls = 0;
 };
 

@@ -88,9 +88,9 @@ TextRenderer::~TextRenderer() {
     for (auto& [key, glyph] : _glyphs) {
         SDL_FreeSurface(glyph.surface);
     }
-    for (auto& [key, font] : _fonts) {
-        if (font != nullptr) {
-            TTF_CloseFont(font);
+    for (auto& open : _fonts) {
+        if (open.font != nullptr) {
+            TTF_CloseFont(open.font);
         }
     }
     if (_emoji != nullptr) {
@@ -101,17 +101,25 @@ TextRenderer::~TextRenderer() {
 
 TTF_Font* TextRenderer::Font(FontWeight weight, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
-    const auto key = (static_cast<std::uint32_t>(weight) << 16) | static_cast<std::uint32_t>(pixelSize);
-    if (const auto found = _fonts.find(key); found != _fonts.end()) {
-        return found->second;
+    OpenFont& open = _fonts[weight == FontWeight::Bold ? 1 : 0];
+    if (!open.tried) {
+        open.tried = true;
+        const auto& path = weight == FontWeight::Bold ? _paths.bold : _paths.text;
+        open.font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
+        if (open.font == nullptr && weight == FontWeight::Bold) {
+            open.font = TTF_OpenFontIndex(_paths.text.c_str(), pixelSize, 0);
+        }
+        open.size = pixelSize;
     }
-    const auto& path = weight == FontWeight::Bold ? _paths.bold : _paths.text;
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
-    if (font == nullptr && weight == FontWeight::Bold) {
-        font = TTF_OpenFontIndex(_paths.text.c_str(), pixelSize, 0);
+    // One open face per weight, set to each size as it is needed: a face of the CJK font holds
+    // megabytes, and texts fitted to their boxes ask for many sizes.
+    if (open.font != nullptr && open.size != pixelSize) {
+        if (TTF_SetFontSize(open.font, pixelSize) != 0) {
+            return nullptr;
+        }
+        open.size = pixelSize;
     }
-    _fonts.emplace(key, font);
-    return font;
+    return open.font;
 }
 
 TTF_Font* TextRenderer::EmojiFont() {
@@ -135,7 +143,7 @@ float TextRenderer::Advance(FontWeight weight, int pixelSize, char32_t codePoint
     return GlyphOf(weight, pixelSize, codePoint).advance;
 }
 
-const TextRenderer::Glyph& TextRenderer::GlyphOf(FontWeight weight, int pixelSize, char32_t codePoint) {
+TextRenderer::Glyph& TextRenderer::GlyphOf(FontWeight weight, int pixelSize, char32_t codePoint) {
     const std::uint64_t key = (static_cast<std::uint64_t>(weight) << 48) |
                               (static_cast<std::uint64_t>(pixelSize) << 24) |
                               static_cast<std::uint64_t>(codePoint);
@@ -183,11 +191,36 @@ const TextRenderer::Glyph& TextRenderer::GlyphOf(FontWeight weight, int pixelSiz
         TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &advance);
         glyph.advance = static_cast<float>(advance);
         if (!TextLayout::IsSpace(codePoint)) {
-            glyph.surface = ToArgb(TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255}));
+            // Rendered once a text of this size is drawn: fitting a text to its box lays it out at
+            // many sizes that are never drawn.
+            glyph.unrendered = true;
             glyph.offsetX = std::min(0, minX);
         }
     }
     return _glyphs.emplace(key, glyph).first->second;
+}
+
+const TextRenderer::Glyph& TextRenderer::DrawnGlyph(FontWeight weight, int pixelSize, char32_t codePoint) {
+    Glyph& glyph = GlyphOf(weight, pixelSize, codePoint);
+    if (!glyph.unrendered) {
+        return glyph;
+    }
+    glyph.unrendered = false;
+    if (TTF_Font* font = Font(weight, pixelSize); font != nullptr) {
+        glyph.surface = ToArgb(TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255}));
+    }
+    return glyph;
+}
+
+std::size_t TextRenderer::GlyphPictureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, glyph] : _glyphs) {
+        if (glyph.surface != nullptr) {
+            bytes +=
+                static_cast<std::size_t>(glyph.surface->pitch) * static_cast<std::size_t>(glyph.surface->h);
+        }
+    }
+    return bytes;
 }
 
 TextLayoutResult TextRenderer::Layout(const RichText& text, FontWeight weight, int pixelSize, float maxWidth,
@@ -209,7 +242,7 @@ BakedText TextRenderer::Bake(const RichText& text, const TextLayoutResult& layou
     int width = static_cast<int>(std::ceil(layout.width));
     int height = static_cast<int>(std::ceil(layout.Height()));
     for (std::size_t i = 0; i < count; ++i) {
-        const Glyph& glyph = GlyphOf(weight, pixelSize, text.chars[i].codePoint);
+        const Glyph& glyph = DrawnGlyph(weight, pixelSize, text.chars[i].codePoint);
         if (glyph.surface != nullptr) {
             const auto& placed = layout.glyphs[i];
             width =
@@ -230,7 +263,7 @@ BakedText TextRenderer::Bake(const RichText& text, const TextLayoutResult& layou
     const Color base = baseColor.WithAlpha(1.0f);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& styled = text.chars[i];
-        const Glyph& glyph = GlyphOf(weight, pixelSize, styled.codePoint);
+        const Glyph& glyph = DrawnGlyph(weight, pixelSize, styled.codePoint);
         if (glyph.surface == nullptr) {
             continue;
         }

@@ -1,11 +1,13 @@
 #pragma once
 // Turns text into pictures with SDL_ttf: the Noto CJK face for English and Japanese, the colour
-// emoji face for what that face lacks. Glyphs are rendered once per size and cached; a whole text
-// is composed into one texture, so drawing a text costs one copy. Main thread only.
+// emoji face for what that face lacks. One face is open per weight, whatever the sizes; glyphs are
+// rendered once per size and cached; a whole text is composed into one texture, so drawing a text
+// costs one copy. Main thread only.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,8 @@ public:
                    Color baseColor, std::size_t reveal);
 
     std::size_t CachedGlyphCount() const { return _glyphs.size(); }
+    // Bytes of the glyph pictures kept (tests, benchmarks).
+    std::size_t GlyphPictureBytes() const;
 
 private:
     struct Glyph {
@@ -61,15 +65,26 @@ private:
         int offsetY = 0;
         float advance = 0.0f;
         bool colored = false;
+        // Measured, its picture not made yet.
+        bool unrendered = false;
     };
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        bool tried = false;
+    };
+    // The weight's face set to that size; valid until the next call for another size.
     TTF_Font* Font(FontWeight weight, int pixelSize);
     TTF_Font* EmojiFont();
-    const Glyph& GlyphOf(FontWeight weight, int pixelSize, char32_t codePoint);
+    // Its measures; DrawnGlyph with its picture too.
+    Glyph& GlyphOf(FontWeight weight, int pixelSize, char32_t codePoint);
+    const Glyph& DrawnGlyph(FontWeight weight, int pixelSize, char32_t codePoint);
 
     const Renderer& _renderer;
     FontPaths _paths;
     bool _hasFonts = false;
-    std::unordered_map<std::uint32_t, TTF_Font*> _fonts;
+    // Regular, bold.
+    std::array<OpenFont, 2> _fonts;
     TTF_Font* _emoji = nullptr;
     bool _emojiTried = false;
     std::unordered_map<std::uint64_t, Glyph> _glyphs;

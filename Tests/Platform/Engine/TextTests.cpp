@@ -154,6 +154,36 @@ TEST(TextRendering, EnglishJapaneseAndEmojiAllHaveGlyphs) {
     EXPECT_EQ(renderer.Bake(text, layout, FontWeight::Regular, 32, Color::White(), 0).texture, nullptr);
 }
 
+// One face per weight serves every size: sizes asked in turn each measure as their own, and only
+// the sizes drawn keep glyph pictures (a text fitted to its box is laid out at many).
+TEST(TextRendering, SizesAskedInTurnMeasureTrueAndOnlyDrawnSizesKeepPictures) {
+    Testing::HeadlessApp app;
+    TextRenderer& renderer = app.App().Texts();
+    ASSERT_TRUE(renderer.HasFonts()) << "the Noto CJK font is missing";
+    const RichText text = RichText::Parse("Sphinx of black quartz 夜");
+    const auto width = [&](FontWeight weight, int size) {
+        return renderer.Layout(text, weight, size, 0, HorizontalAlign::Left).width;
+    };
+    const std::size_t before = renderer.GlyphPictureBytes();
+    for (const FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+        const float small = width(weight, 21);
+        const float lineSmall = renderer.LineHeight(weight, 21);
+        const float large = width(weight, 42);
+        EXPECT_NEAR(large / small, 2.0f, 0.08f);
+        EXPECT_NEAR(renderer.LineHeight(weight, 42) / lineSmall, 2.0f, 0.08f);
+        EXPECT_FLOAT_EQ(renderer.LineHeight(weight, 21), lineSmall) << "back to the first size";
+    }
+    EXPECT_GT(width(FontWeight::Bold, 42), width(FontWeight::Regular, 42));
+    for (int size = 60; size < 90; ++size) {
+        width(FontWeight::Regular, size);
+    }
+    EXPECT_EQ(renderer.GlyphPictureBytes(), before) << "measured, never drawn";
+    const auto layout = renderer.Layout(text, FontWeight::Regular, 61, 0, HorizontalAlign::Left);
+    ASSERT_NE(renderer.Bake(text, layout, FontWeight::Regular, 61, Color::White(), text.chars.size()).texture,
+              nullptr);
+    EXPECT_GT(renderer.GlyphPictureBytes(), before);
+}
+
 TEST(TextWidget, FindsLinksAndCaretsWhereTheCharactersAre) {
     Testing::HeadlessApp app;
     auto& text = app.Root().AddChild<Text>("Link", "go <link=\"news\">here</link>");
