@@ -103,6 +103,7 @@ void ApiClient::Send(Call call, Completion<Json> done) {
                 _auth.Rejected(authorization);
             }
             done(Interpret(outcome));
+            ++_answered;
         });
 }
 

@@ -39,6 +39,8 @@ public:
     const ServerAddress& Server() const { return _server; }
     // Requests handed to the transport so far (diagnostics and tests).
     std::uint64_t RequestsSent() const { return _sent; }
+    // Requests whose completion has run.
+    std::uint64_t RequestsAnswered() const { return _answered; }
 
 private:
     std::shared_ptr<NetworkThread> _network;
@@ -46,6 +48,7 @@ private:
     ServerAddress _server;
     AuthSession& _auth;
     std::atomic<std::uint64_t> _sent{0};
+    std::atomic<std::uint64_t> _answered{0};
 };
 
 }  // namespace Whitmoor::Platform::Backend

@@ -106,6 +106,12 @@ std::uint64_t BackendClient::RequestsSent() const {
     return _api->RequestsSent();
 }
 
+std::uint64_t BackendClient::RequestsInFlight() const {
+    // Answered is read first: a request answered between the two reads cannot show as negative.
+    const auto answered = _api->RequestsAnswered();
+    return _api->RequestsSent() - answered;
+}
+
 void BackendClient::SignInAnonymously(Completion<BackendUserPtr> done) {
     if (auto user = _auth->CurrentUser()) {
         _network->Post(

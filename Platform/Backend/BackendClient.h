@@ -88,6 +88,8 @@ public:
 
     // HTTP requests sent so far, sign-ins included (diagnostics and tests).
     std::uint64_t RequestsSent() const;
+    // Requests sent whose completion has not run yet.
+    std::uint64_t RequestsInFlight() const;
 
     // Cancels what is in flight (completions run, cancelled), closes the socket, stops the
     // network thread. Idempotent; the destructor calls it.

@@ -89,8 +89,9 @@ public:
         return true;
     }
     // Frames on the scene's clock. The scene's clock runs far ahead of real time, so at every
-    // whole second of it (when the scene sends its heartbeats and counts their replies) the
-    // replies in flight are given a few real milliseconds to land first.
+    // whole second of it (when the scene sends its heartbeats and counts their replies) every
+    // request in flight is answered first, however slow the machine, and the snapshots its
+    // writes set off get a few real milliseconds to land.
     void Frame() {
         const double before = client->Now();
         client->App().Step(MatchSceneClient::FrameSeconds);
@@ -98,12 +99,26 @@ public:
             WrapperTestEnvironment::Get().MainThread().RunDue();
             return;
         }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (AnyRequestInFlight() && std::chrono::steady_clock::now() < limit) {
+            WrapperTestEnvironment::Get().MainThread().RunDue();
+            client->App().Step(0.0);
+            std::this_thread::yield();
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         while (std::chrono::steady_clock::now() < until) {
             WrapperTestEnvironment::Get().MainThread().RunDue();
             client->App().Step(0.0);
             std::this_thread::yield();
         }
+    }
+    bool AnyRequestInFlight() {
+        for (std::size_t i = 0; i < players.Size(); ++i) {
+            if (players[i].Client()->RequestsInFlight() != 0) {
+                return true;
+            }
+        }
+        return false;
     }
     void Run(double seconds) {
         const double end = client->Now() + seconds - 1e-9;
