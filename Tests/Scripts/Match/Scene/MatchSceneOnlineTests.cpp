@@ -19,57 +19,36 @@
 namespace Whitmoor::Tests {
 namespace {
 
-using MatchSceneTesting::MatchSceneClient;
 
-// Runs frames that take no time on the scene's clock until the condition holds, so that replies
-// from the server (which arrive on other threads) reach the scene; false after ten real seconds.
-bool PumpUntil(MatchSceneClient& client, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        WrapperTestEnvironment::Get().MainThread().RunDue();
-        client.App().Step(0.0);
-        std::this_thread::yield();
-    }
-    return true;
-}
+using MatchSceneTesting::OnlineSceneMatch;
+using Scripts::Match::Scene::MatchController;
+using Phase = Scripts::Common::Constants::MatchPhase;
+using Scripts::Common::MatchInProgress::MatchInProgressManager;
 
-// A rank match on the real server: the local player lets the turn's time run out, and the AI
+// A rank match on the real server: the first player lets the turn's time run out, and the AI
 // places the token for them, once.
 TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
-    OnlinePlayers players(4);
-    const auto matchId = players.QueueIntoRankMatch();
-    players.JoinAll(matchId);
-    const auto start = players.ReadMatch(players[0], matchId);
-    const auto myId = start.TurnPlayerId;
-    players.ActAs(players.ById(myId));
-
-    MatchSceneClient client({}, false, myId);
-    client.Load([&](auto& controller) {
-        controller.SetOnlineMatchEssentialData(Scripts::Common::Constants::MatchType::Rank, 4, matchId, false,
-                                               false);
-    });
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.Latest().Id == matchId; })) << "the first record came";
-    auto* controller = client.controller;
-    client.Run(9.0);
-    ASSERT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 20.0));
+    OnlineSceneMatch match([](const auto& start) { return start.TurnPlayerId; });
+    const auto myId = match.myId;
+    match.Open(false);
+    auto* controller = &match.Controller();
+    match.Run(9.0);
+    ASSERT_TRUE(match.RunUntil([&] { return controller->CanPlayerAct(); }, 20.0));
     ASSERT_NE(controller->PlayerTimer(), nullptr) << "the local turn starts the timer online";
-    const float limit = client.Latest().GetTimeLimit();
+    const float limit = match.Latest().GetTimeLimit();
     EXPECT_NEAR(controller->PlayerTimer()->TimeLimit(), limit, 1e-3);
 
-    client.Run(limit - 0.5);
-    EXPECT_TRUE(client.Latest().Tokens.at(myId).Position.IsSamePosition(
+    match.Run(limit - 0.5);
+    EXPECT_TRUE(match.Latest().Tokens.at(myId).Position.IsSamePosition(
         Scripts::Match::Common::Constants::TokenInitialPosition))
         << "nothing moves before the time is up";
-    client.Run(0.6);
+    match.Run(0.6);
     EXPECT_FALSE(controller->CanPlayerAct()) << "the time is up";
     // The AI's placement jumps after 0.5 s for 1 s, then is written and comes back.
-    client.Run(1.7);
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.Latest().TurnPlayerId != myId; }))
+    match.Run(1.7);
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().TurnPlayerId != myId; }))
         << "the AI's move for the local player reached the server and came back";
-    const auto& placed = client.Latest();
+    const auto& placed = match.Latest();
     EXPECT_FALSE(placed.Tokens.at(myId).Position.IsSamePosition(
         Scripts::Match::Common::Constants::TokenInitialPosition));
     const auto key = "day" + std::to_string(placed.Day) + "Midday";
@@ -79,11 +58,6 @@ TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
     EXPECT_EQ(controller->BehavedAIs().at(key).size(), 1u)
         << "no second AI move for the local player that day";
 }
-
-using MatchSceneTesting::OnlineSceneMatch;
-using Scripts::Match::Scene::MatchController;
-using Phase = Scripts::Common::Constants::MatchPhase;
-using Scripts::Common::MatchInProgress::MatchInProgressManager;
 
 // Every other seat silent since the start: the server counts them disconnected and the scene's
 // client, the only one connected, is the master client that plays them.
@@ -197,6 +171,17 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
         << "the marker is cleared at the end";
 }
 
+// The detective of the lowest seat: the master client while its client is connected.
+std::string LowestSeatedDetective(const MatchSceneTesting::MatchEntity& start) {
+    std::string best;
+    for (const auto& [id, player] : start.Players) {
+        if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
+            best = id;
+        }
+    }
+    return best;
+}
+
 bool Has(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -206,15 +191,7 @@ bool Has(const std::vector<std::string>& ids, const std::string& id) {
 // out in both votes: the AI votes for them once, never for themselves.
 TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut) {
     std::string self;
-    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
-        std::string best;
-        for (const auto& [id, player] : start.Players) {
-            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
-                best = id;
-            }
-        }
-        return best;
-    });
+    OnlineSceneMatch match(LowestSeatedDetective);
     for (const auto& id : match.Others()) {
         if (match.start.Players.at(id).Identity != "Jack" && self.empty()) {
             self = id;
@@ -445,15 +422,7 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
 // client comes back and commits first. The master client's late crime finds another record and is
 // dropped: no second crime, no error, the match goes on.
 TEST(MatchSceneOnline, AnAIMoveOvertakenByTheSeatItselfIsDropped) {
-    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
-        std::string best;
-        for (const auto& [id, player] : start.Players) {
-            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
-                best = id;
-            }
-        }
-        return best;
-    });
+    OnlineSceneMatch match(LowestSeatedDetective);
     match.Open(false, true);
     const auto jack = match.start.FindJackPlayerId();
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
