@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Localization/TermTable.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Common/MatchInProgress/MatchInProgressManager.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
@@ -58,7 +59,9 @@ public:
     // autoplay: the AI takes the local seat's moves, as the client's autoplay does.
     MatchSceneClient& Open(bool isReturned, bool autoplay = false) {
         client.reset();
-        client = std::make_unique<MatchSceneClient>(std::filesystem::path{}, autoplay, myId);
+        client = std::make_unique<MatchSceneClient>(
+            std::filesystem::path{}, autoplay, myId,
+            [](const std::string& key) { return Platform::Localization::TermTable::Instance().Get(key); });
         client->App().Scenes().Register(std::string(MatchController::TitleSceneName),
                                         [](Platform::Engine::Scene&) {});
         client->Load([this, isReturned](MatchController& controller) {
