@@ -19,7 +19,6 @@
 namespace Whitmoor::Tests {
 namespace {
 
-
 using MatchSceneTesting::OnlineSceneMatch;
 using Scripts::Match::Scene::MatchController;
 using Phase = Scripts::Common::Constants::MatchPhase;
@@ -388,7 +387,9 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
     ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 300.0)) << match.Describe();
 
+    MatchInProgressManager::Instance().Clear();
     auto* again = &match.Open(true);
+    EXPECT_TRUE(MatchInProgressManager::Instance().GetMatchInProgress().has_value());
     ASSERT_TRUE(match.RunUntil([&] { return match.Controller().PlayerTimer() != nullptr; }, 20.0))
         << "the vote screen with its timer: " << match.Describe();
     const auto accused = match.Others().front();
@@ -416,6 +417,8 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     GameTestServer::Get().Tick();
     ASSERT_TRUE(match.RunUntil([&] { return !again->results.empty(); }, 60.0)) << match.Describe();
     EXPECT_EQ(again->results.front().MatchEntity.FinalVotes.at(match.myId).VotedId, accused);
+    EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
+        << "the re-entered match's marker is cleared at its end";
 }
 
 // The master client's AI has chosen a silent Jack's crime and waits out its night pause; Jack's own
