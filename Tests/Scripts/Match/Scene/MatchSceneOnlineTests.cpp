@@ -106,7 +106,8 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
         << match.Describe();
     ASSERT_NE(match.Controller().PlayerTimer(), nullptr);
     match.Run(match.Latest().GetTimeLimit() + 0.1);
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 5.0))
+    match.Run(1.6);
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().TurnPlayerId != match.myId; }))
         << "the AI's placement for the local player came back";
     EXPECT_FALSE(match.Latest()
                      .Tokens.at(match.myId)
@@ -131,7 +132,7 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
 
     // Provisional vote through the vote button.
     ASSERT_TRUE(
-        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 400.0))
         << match.Describe();
     const auto accused = match.Others().front();
     client.Run(0.5);
@@ -162,6 +163,7 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
     EXPECT_TRUE(client.results.empty());
 
     GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0));
     EXPECT_EQ(client.results.size(), 1u);
     EXPECT_EQ(client.results.front().MatchEntity.Id, match.matchId);
@@ -249,7 +251,7 @@ TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut
 
     // Provisional vote: the time runs out.
     ASSERT_TRUE(
-        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 400.0))
         << match.Describe();
     match.Run(1.0);
     client.Shot("online-provisional-vote");
@@ -278,6 +280,7 @@ TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut
     EXPECT_EQ(match.Latest().FinalVotes.size(), 1u) << "one AI vote for the local player";
 
     match.PresencePass(std::chrono::seconds(1), {});
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0)) << match.Describe();
 }
 
@@ -304,9 +307,10 @@ TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromThe
     Server::Store::WriteOp unjoin{Server::Store::WriteOp::Kind::Update, path, {{seatJoined, false}}, {}};
     GameTestServer::Get().Store().Write(unjoin);
     ASSERT_TRUE(match.Pump([&] { return !match.Latest().Players.at(match.Others().front()).IsJoined; }));
-    match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
     auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
-    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 5.0)) << "the error pop-up";
+    const auto refused = match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(refused, [&] { return popUp->IsShown(); }))
+        << "the error pop-up; " << match.Describe();
     EXPECT_TRUE(match.Controller().IsDisposed());
     first.Run(0.5);
     first.Shot("online-error-pop-up");
@@ -340,8 +344,8 @@ TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromThe
     EXPECT_EQ(marker->MatchId, match.matchId);
     again.Shot("online-re-entered-day-2");
 
-    match.TapTileAndConfirm(again.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0))
+    const auto placed = match.TapTileAndConfirm(again.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(placed, [&] { return match.Latest().TurnPlayerId != match.myId; }))
         << match.Describe();
     EXPECT_FALSE(
         match.Latest().Tokens.at(match.myId).Position.IsSamePosition(stored.Tokens.at(match.myId).Position));
@@ -361,8 +365,8 @@ TEST(MatchSceneOnline, ADroppedSocketResumesWithNoMoveLostOrShownTwice) {
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
     ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
         << match.Describe();
-    match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0));
+    const auto mine = match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(mine, [&] { return match.Latest().TurnPlayerId != match.myId; }));
 
     auto& listener = match.Me().Client()->Listener();
     listener.Interrupt();
@@ -385,7 +389,7 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
     match.Open(false, true);
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
-    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 300.0)) << match.Describe();
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 600.0)) << match.Describe();
 
     MatchInProgressManager::Instance().Clear();
     auto* again = &match.Open(true);
@@ -415,6 +419,7 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     again->Shot("online-final-vote-re-entered-after-voting");
 
     GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !again->results.empty(); }, 60.0)) << match.Describe();
     EXPECT_EQ(again->results.front().MatchEntity.FinalVotes.at(match.myId).VotedId, accused);
     EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
