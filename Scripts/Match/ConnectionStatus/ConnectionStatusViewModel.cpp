@@ -43,9 +43,10 @@ Rx::Observable<bool> ConnectionStatusViewModel::Heartbeat(const std::string& mat
 }
 
 void ConnectionStatusViewModel::StartCheckLoop() {
-    if (_isDisposed || _isChecking) {
+    if (_isDisposed || _hasStartedChecking) {
         return;
     }
+    _hasStartedChecking = true;
     _isChecking = true;
     _checkLoop.Set(
         Rx::Interval(CheckPeriod, _mainThread).Subscribe([this](const std::int64_t&) { Check(); }));
@@ -66,6 +67,10 @@ void ConnectionStatusViewModel::UpdateIsAlive(const std::string& matchPhase) {
     if (_isDisposed) {
         return;
     }
+    // The first heartbeat starts the loop with its outcome; abandoned without one (it has gone
+    // unanswered for a whole interval), the loop starts now, or a network that swallows requests
+    // would never be noticed.
+    StartCheckLoop();
     // Setting the new one abandons the previous heartbeat's outcome.
     _pendingHeartbeat.Set(Heartbeat(matchPhase)
                               .Subscribe(

@@ -74,6 +74,8 @@ private:
     Platform::Rx::SerialDisposable _pendingHeartbeat;
     Platform::Rx::SerialDisposable _checkLoop;
     bool _isChecking = false;
+    // The loop starts once per match: once it has reported disconnected, that stands.
+    bool _hasStartedChecking = false;
     bool _isDisposed = false;
 };
 

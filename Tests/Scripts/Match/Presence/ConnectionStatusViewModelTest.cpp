@@ -97,5 +97,33 @@ TEST_F(ConnectionStatusTest, EachMatchStartsItsCountFromZero) {
     EXPECT_EQ(second.NoResponseCount(), 1);
 }
 
+// A network that swallows requests: no heartbeat ever answers.
+class UnansweredHeartbeats : public Scripts::Match::ConnectionStatus::ConnectionStatusModel {
+public:
+    Platform::Rx::Observable<bool> UpdateIsAlive(const std::string&, const std::string&,
+                                                 const std::string&) const override {
+        return Platform::Rx::Observable<bool>::Never();
+    }
+};
+
+TEST_F(ConnectionStatusTest, HeartbeatsThatNeverAnswerStillEndInDisconnected) {
+    ConnectionStatusViewModel vm("match", "me", "Midday", Env().MainThread(),
+                                 std::make_shared<const UnansweredHeartbeats>());
+    Watch(vm);
+    // The first heartbeat is still pending when the next one replaces it.
+    Env().MainThread().AdvanceBy(5.0);
+    vm.UpdateIsAlive("Midday");
+    EXPECT_TRUE(vm.IsChecking()) << "an abandoned first heartbeat still starts the loop";
+    // 31 ticks of the loop without an answer.
+    for (int i = 0; i < 7; ++i) {
+        Env().MainThread().AdvanceBy(5.0);
+        vm.UpdateIsAlive("Midday");
+    }
+    ASSERT_EQ(_heard.size(), 31u) << "the loop stops at tick 31 and later heartbeats do not restart it";
+    EXPECT_EQ(_heard[15], Unstable);
+    EXPECT_EQ(_heard.back(), Disconnected);
+    EXPECT_FALSE(vm.IsChecking());
+}
+
 }  // namespace
 }  // namespace Whitmoor::Tests

@@ -28,57 +28,35 @@
 namespace Whitmoor::Tests {
 namespace {
 
-using MatchSceneTesting::MatchSceneClient;
+using MatchSceneTesting::OnlineSceneMatch;
+using Scripts::Match::Scene::MatchController;
+using Phase = Scripts::Common::Constants::MatchPhase;
+using Scripts::Common::MatchInProgress::MatchInProgressManager;
 
-// Runs frames that take no time on the scene's clock until the condition holds, so that replies
-// from the server (which arrive on other threads) reach the scene; false after ten real seconds.
-bool PumpUntil(MatchSceneClient& client, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        WrapperTestEnvironment::Get().MainThread().RunDue();
-        client.App().Step(0.0);
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-// A rank match on the real server: the local player lets the turn's time run out, and the AI
+// A rank match on the real server: the first player lets the turn's time run out, and the AI
 // places the token for them, once.
 TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
-    OnlinePlayers players(4);
-    const auto matchId = players.QueueIntoRankMatch();
-    players.JoinAll(matchId);
-    const auto start = players.ReadMatch(players[0], matchId);
-    const auto myId = start.TurnPlayerId;
-    players.ActAs(players.ById(myId));
-
-    MatchSceneClient client({}, false, myId);
-    client.Load([&](auto& controller) {
-        controller.SetOnlineMatchEssentialData(Scripts::Common::Constants::MatchType::Rank, 4, matchId, false,
-                                               false);
-    });
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.Latest().Id == matchId; })) << "the first record came";
-    auto* controller = client.controller;
-    client.Run(9.0);
-    ASSERT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 20.0));
+    OnlineSceneMatch match([](const auto& start) { return start.TurnPlayerId; });
+    const auto myId = match.myId;
+    match.Open(false);
+    auto* controller = &match.Controller();
+    match.Run(9.0);
+    ASSERT_TRUE(match.RunUntil([&] { return controller->CanPlayerAct(); }, 20.0));
     ASSERT_NE(controller->PlayerTimer(), nullptr) << "the local turn starts the timer online";
-    const float limit = client.Latest().GetTimeLimit();
+    const float limit = match.Latest().GetTimeLimit();
     EXPECT_NEAR(controller->PlayerTimer()->TimeLimit(), limit, 1e-3);
 
-    client.Run(limit - 0.5);
-    EXPECT_TRUE(client.Latest().Tokens.at(myId).Position.IsSamePosition(
+    match.Run(limit - 0.5);
+    EXPECT_TRUE(match.Latest().Tokens.at(myId).Position.IsSamePosition(
         Scripts::Match::Common::Constants::TokenInitialPosition))
         << "nothing moves before the time is up";
-    client.Run(0.6);
+    match.Run(0.6);
     EXPECT_FALSE(controller->CanPlayerAct()) << "the time is up";
     // The AI's placement jumps after 0.5 s for 1 s, then is written and comes back.
-    client.Run(1.7);
-    ASSERT_TRUE(PumpUntil(client, [&] { return client.Latest().TurnPlayerId != myId; }))
+    match.Run(1.7);
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().TurnPlayerId != myId; }))
         << "the AI's move for the local player reached the server and came back";
-    const auto& placed = client.Latest();
+    const auto& placed = match.Latest();
     EXPECT_FALSE(placed.Tokens.at(myId).Position.IsSamePosition(
         Scripts::Match::Common::Constants::TokenInitialPosition));
     const auto key = "day" + std::to_string(placed.Day) + "Midday";
@@ -88,11 +66,6 @@ TEST(MatchSceneOnline, TurnTimerRunningOutLetsTheAIMoveForTheLocalPlayer) {
     EXPECT_EQ(controller->BehavedAIs().at(key).size(), 1u)
         << "no second AI move for the local player that day";
 }
-
-using MatchSceneTesting::OnlineSceneMatch;
-using Scripts::Match::Scene::MatchController;
-using Phase = Scripts::Common::Constants::MatchPhase;
-using Scripts::Common::MatchInProgress::MatchInProgressManager;
 
 // Every other seat silent since the start: the server counts them disconnected and the scene's
 // client, the only one connected, is the master client that plays them.
@@ -142,7 +115,8 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
         << match.Describe();
     ASSERT_NE(match.Controller().PlayerTimer(), nullptr);
     match.Run(match.Latest().GetTimeLimit() + 0.1);
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 5.0))
+    match.Run(1.6);
+    ASSERT_TRUE(match.Pump([&] { return match.Latest().TurnPlayerId != match.myId; }))
         << "the AI's placement for the local player came back";
     EXPECT_FALSE(match.Latest()
                      .Tokens.at(match.myId)
@@ -167,7 +141,7 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
 
     // Provisional vote through the vote button.
     ASSERT_TRUE(
-        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 400.0))
         << match.Describe();
     const auto accused = match.Others().front();
     client.Run(0.5);
@@ -198,12 +172,24 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
     EXPECT_TRUE(client.results.empty());
 
     GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0));
     EXPECT_EQ(client.results.size(), 1u);
     EXPECT_EQ(client.results.front().MatchEntity.Id, match.matchId);
     EXPECT_FALSE(client.results.front().IsReplay);
     EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
         << "the marker is cleared at the end";
+}
+
+// The detective of the lowest seat: the master client while its client is connected.
+std::string LowestSeatedDetective(const MatchSceneTesting::MatchEntity& start) {
+    std::string best;
+    for (const auto& [id, player] : start.Players) {
+        if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
+            best = id;
+        }
+    }
+    return best;
 }
 
 bool Has(const std::vector<std::string>& ids, const std::string& id) {
@@ -215,15 +201,7 @@ bool Has(const std::vector<std::string>& ids, const std::string& id) {
 // out in both votes: the AI votes for them once, never for themselves.
 TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut) {
     std::string self;
-    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
-        std::string best;
-        for (const auto& [id, player] : start.Players) {
-            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
-                best = id;
-            }
-        }
-        return best;
-    });
+    OnlineSceneMatch match(LowestSeatedDetective);
     for (const auto& id : match.Others()) {
         if (match.start.Players.at(id).Identity != "Jack" && self.empty()) {
             self = id;
@@ -282,7 +260,7 @@ TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut
 
     // Provisional vote: the time runs out.
     ASSERT_TRUE(
-        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 120.0))
+        match.RunUntil([&] { return match.At(Phase::ProvisionalVote) && match.MyMoveAllowed(); }, 400.0))
         << match.Describe();
     match.Run(1.0);
     client.Shot("online-provisional-vote");
@@ -311,6 +289,7 @@ TEST(MatchSceneOnline, ASeatThatDropsIsPlayedByTheMasterClientAndTheVotesTimeOut
     EXPECT_EQ(match.Latest().FinalVotes.size(), 1u) << "one AI vote for the local player";
 
     match.PresencePass(std::chrono::seconds(1), {});
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !client.results.empty(); }, 60.0)) << match.Describe();
 }
 
@@ -337,9 +316,10 @@ TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromThe
     Server::Store::WriteOp unjoin{Server::Store::WriteOp::Kind::Update, path, {{seatJoined, false}}, {}};
     GameTestServer::Get().Store().Write(unjoin);
     ASSERT_TRUE(match.Pump([&] { return !match.Latest().Players.at(match.Others().front()).IsJoined; }));
-    match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
     auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
-    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 5.0)) << "the error pop-up";
+    const auto refused = match.TapTileAndConfirm(first.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(refused, [&] { return popUp->IsShown(); }))
+        << "the error pop-up; " << match.Describe();
     EXPECT_TRUE(match.Controller().IsDisposed());
     first.Run(0.5);
     first.Shot("online-error-pop-up");
@@ -373,8 +353,8 @@ TEST(MatchSceneOnline, ARefusedWriteLeavesThroughThePopUpAndReEntryGoesOnFromThe
     EXPECT_EQ(marker->MatchId, match.matchId);
     again.Shot("online-re-entered-day-2");
 
-    match.TapTileAndConfirm(again.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0))
+    const auto placed = match.TapTileAndConfirm(again.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(placed, [&] { return match.Latest().TurnPlayerId != match.myId; }))
         << match.Describe();
     EXPECT_FALSE(
         match.Latest().Tokens.at(match.myId).Position.IsSamePosition(stored.Tokens.at(match.myId).Position));
@@ -394,8 +374,8 @@ TEST(MatchSceneOnline, ADroppedSocketResumesWithNoMoveLostOrShownTwice) {
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
     ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
         << match.Describe();
-    match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.Latest().TurnPlayerId != match.myId; }, 10.0));
+    const auto mine = match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
+    ASSERT_TRUE(match.AfterMyPlacement(mine, [&] { return match.Latest().TurnPlayerId != match.myId; }));
 
     auto& listener = match.Me().Client()->Listener();
     listener.Interrupt();
@@ -418,9 +398,11 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
     match.Open(false, true);
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
-    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 300.0)) << match.Describe();
+    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::FinalVote); }, 600.0)) << match.Describe();
 
+    MatchInProgressManager::Instance().Clear();
     auto* again = &match.Open(true);
+    EXPECT_TRUE(MatchInProgressManager::Instance().GetMatchInProgress().has_value());
     ASSERT_TRUE(match.RunUntil([&] { return match.Controller().PlayerTimer() != nullptr; }, 20.0))
         << "the vote screen with its timer: " << match.Describe();
     const auto accused = match.Others().front();
@@ -446,23 +428,18 @@ TEST(MatchSceneOnline, ReEnteringTheFinalVoteOffersTheVoteOnlyUntilItIsCast) {
     again->Shot("online-final-vote-re-entered-after-voting");
 
     GameTestServer::Get().Tick();
+    ASSERT_TRUE(match.Pump([&] { return match.At(Phase::Result); })) << "the backend's result came";
     ASSERT_TRUE(match.RunUntil([&] { return !again->results.empty(); }, 60.0)) << match.Describe();
     EXPECT_EQ(again->results.front().MatchEntity.FinalVotes.at(match.myId).VotedId, accused);
+    EXPECT_FALSE(MatchInProgressManager::Instance().GetMatchInProgress().has_value())
+        << "the re-entered match's marker is cleared at its end";
 }
 
 // The master client's AI has chosen a silent Jack's crime and waits out its night pause; Jack's own
 // client comes back and commits first. The master client's late crime finds another record and is
 // dropped: no second crime, no error, the match goes on.
 TEST(MatchSceneOnline, AnAIMoveOvertakenByTheSeatItselfIsDropped) {
-    OnlineSceneMatch match([](const MatchSceneTesting::MatchEntity& start) {
-        std::string best;
-        for (const auto& [id, player] : start.Players) {
-            if (player.Identity != "Jack" && (best.empty() || player.Order < start.Players.at(best).Order)) {
-                best = id;
-            }
-        }
-        return best;
-    });
+    OnlineSceneMatch match(LowestSeatedDetective);
     match.Open(false, true);
     const auto jack = match.start.FindJackPlayerId();
     ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));

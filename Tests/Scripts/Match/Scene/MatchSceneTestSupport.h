@@ -51,8 +51,10 @@ class MatchSceneClient {
 public:
     static constexpr double FrameSeconds = 0.05;
 
+    // localize: the texts the scene shows for its terms; none shows the terms themselves.
     explicit MatchSceneClient(std::filesystem::path replayFolder = {}, bool autoplay = false,
-                              std::string myId = "me") {
+                              std::string myId = "me",
+                              std::function<std::string(const std::string&)> localize = {}) {
         Platform::Engine::AppOptions options;
         options.headless = true;
         options.width = 1280;
@@ -66,6 +68,7 @@ public:
         services.MyId = myId;
         services.MyName = "Me";
         services.Autoplay = autoplay;
+        services.Localize = std::move(localize);
         services.ReplayFolder = replayFolder.empty() ? _folder.Path() : replayFolder;
         Scripts::Match::Scene::MatchScene::Register(_app->Scenes(), services);
         _loaded = _app->Scenes().SceneLoaded.Subscribe([this](const std::string& name) {

@@ -8,12 +8,14 @@
 #include "Tests/Scripts/Match/Scene/MatchSceneTestSupport.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Platform/Localization/TermTable.h"
 #include "Scripts/Common/Extensions/EnumExtensions.h"
 #include "Scripts/Common/MatchInProgress/MatchInProgressManager.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
@@ -58,7 +60,9 @@ public:
     // autoplay: the AI takes the local seat's moves, as the client's autoplay does.
     MatchSceneClient& Open(bool isReturned, bool autoplay = false) {
         client.reset();
-        client = std::make_unique<MatchSceneClient>(std::filesystem::path{}, autoplay, myId);
+        client = std::make_unique<MatchSceneClient>(
+            std::filesystem::path{}, autoplay, myId,
+            [](const std::string& key) { return Platform::Localization::TermTable::Instance().Get(key); });
         client->App().Scenes().Register(std::string(MatchController::TitleSceneName),
                                         [](Platform::Engine::Scene&) {});
         client->Load([this, isReturned](MatchController& controller) {
@@ -181,12 +185,33 @@ public:
         players.ActAs(Me());
     }
 
-    // The local player's taps: a free tile and the pop-up's confirm.
-    void TapTileAndConfirm(const std::vector<Scripts::Match::Entities::TileEntity>& tiles) {
-        ASSERT_FALSE(tiles.empty());
+    // The local player's taps: a free tile and the pop-up's confirm. The tile tapped.
+    Scripts::Match::Entities::PositionEntity TapTileAndConfirm(
+        const std::vector<Scripts::Match::Entities::TileEntity>& tiles) {
+        EXPECT_FALSE(tiles.empty());
+        if (tiles.empty()) {
+            return {};
+        }
         const auto tile = client->CentralTile(tiles);
-        ASSERT_TRUE(client->TapTile(tile)) << "the pop-up opened for the tile";
+        EXPECT_TRUE(client->TapTile(tile)) << "the pop-up opened for the tile";
         client->Tap(client->ConfirmPoint());
+        return tile.Position;
+    }
+    // Runs until the local token has landed on the position (its jump may wait behind other
+    // presentations), which writes the move;
+    // then waits for the condition (the server's answer) on frames that take no time.
+    bool AfterMyPlacement(const Scripts::Match::Entities::PositionEntity& position,
+                          const std::function<bool()>& answered) {
+        auto* token = Controller().TokenObject(myId);
+        const auto world = position.GetWorldPosition();
+        const bool jumped = RunUntil(
+            [&] {
+                const auto at = token->Board()->Position();
+                return std::abs(at.x - world.x) < 1e-3f && std::abs(at.z - world.z) < 1e-3f;
+            },
+            20.0);
+        Run(0.1);
+        return jumped && Pump(answered);
     }
 
     OnlinePlayers players;
