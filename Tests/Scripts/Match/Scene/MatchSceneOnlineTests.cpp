@@ -468,26 +468,19 @@ TEST(MatchSceneOnline, AnAIMoveOvertakenByTheSeatItselfIsDropped) {
         << "the night's crime is Jack's own";
 }
 
-// The server goes away mid-match: the scene's heartbeats go unanswered until its own connection
-// counts as lost, and it leaves through the error pop-up to the title; no hang, no crash. Stops
-// the program's server, so it stays the last test here.
-TEST(MatchSceneOnline, ZServerThatStopsEndsTheMatchThroughTheConnectionErrorPopUp) {
-    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
-    auto& client = match.Open(false);
-    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
-    ASSERT_TRUE(
-        match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.Controller().CanAIAct(); }, 60.0))
-        << match.Describe();
-
-    GameTestServer::Get().StopServing();
-    auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
-    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 40.0)) << match.Describe();
-    EXPECT_TRUE(match.Controller().IsDisposed());
-    client.Run(0.5);
-    client.Tap(popUp->RightButton().WorldCenter());
-    client.Run(0.5);
-    EXPECT_EQ(client.App().Scenes().Current()->Name(), MatchController::TitleSceneName);
-    client.Run(10.0);
+// Frames that take no time on the scene's clock until the condition holds, so that replies from
+// the server (which arrive on other threads) reach the scene; false after ten real seconds.
+bool PumpUntil(MatchSceneTesting::MatchSceneClient& client, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        WrapperTestEnvironment::Get().MainThread().RunDue();
+        client.App().Step(0.0);
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // A rank match with the chat on: the local player opens the stamp list and closes it again, which
@@ -508,7 +501,7 @@ TEST(MatchSceneOnline, AStampPickedFromTheListShowsByTheOwnTokenOnceStored) {
         return chat && *chat ? (*chat)->Messages.at(myId).size() : 99u;
     };
 
-    MatchSceneClient client({}, false, myId);
+    MatchSceneTesting::MatchSceneClient client({}, false, myId);
     client.Load([&](auto& controller) {
         controller.SetOnlineMatchEssentialData(Scripts::Common::Constants::MatchType::Rank, 4, matchId, false,
                                                true);
@@ -569,6 +562,28 @@ TEST(MatchSceneOnline, AStampPickedFromTheListShowsByTheOwnTokenOnceStored) {
         EXPECT_FALSE(covers) << "the balloon covers a player's panel";
     }
     client.Shot("emotion-own-stamp");
+}
+
+// The server goes away mid-match: the scene's heartbeats go unanswered until its own connection
+// counts as lost, and it leaves through the error pop-up to the title; no hang, no crash. Stops
+// the program's server, so it stays the last test here.
+TEST(MatchSceneOnline, ZServerThatStopsEndsTheMatchThroughTheConnectionErrorPopUp) {
+    OnlineSceneMatch match([](const auto& start) { return start.FindJackPlayerId(); });
+    auto& client = match.Open(false);
+    ASSERT_NO_FATAL_FAILURE(DisconnectEveryoneElse(match));
+    ASSERT_TRUE(
+        match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.Controller().CanAIAct(); }, 60.0))
+        << match.Describe();
+
+    GameTestServer::Get().StopServing();
+    auto* popUp = Scripts::Common::UI::PopUpCanvas::Instance();
+    ASSERT_TRUE(match.RunUntil([&] { return popUp->IsShown(); }, 40.0)) << match.Describe();
+    EXPECT_TRUE(match.Controller().IsDisposed());
+    client.Run(0.5);
+    client.Tap(popUp->RightButton().WorldCenter());
+    client.Run(0.5);
+    EXPECT_EQ(client.App().Scenes().Current()->Name(), MatchController::TitleSceneName);
+    client.Run(10.0);
 }
 
 }  // namespace
