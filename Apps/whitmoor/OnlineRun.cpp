@@ -32,6 +32,7 @@
 #include "Scripts/Common/Controller/PrepareMatchController.h"
 #include "Scripts/Common/Controller/PrepareMatchMessages.h"
 #include "Scripts/Common/Controller/StartMatchMakingMessage.h"
+#include "Scripts/Common/Shell/UserPreferences.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
@@ -198,6 +199,9 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     }
 
     Application app(appOptions);
+    // The match-in-progress marker and the other stored preferences belong to this player's data
+    // folder, not to the user's shared store that four clients on one machine would all write.
+    Scripts::Common::Shell::UserPreferences::Attach(app.Preferences());
     FramePacer pacer(app);
     // Frames run while something happens elsewhere; false when the bound passed or the window closed.
     auto runUntil = [&](const std::function<bool()>& done, std::chrono::steady_clock::duration bound) {
