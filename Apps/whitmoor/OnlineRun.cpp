@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <future>
@@ -22,6 +23,7 @@
 #include "Apps/whitmoor/ClientRun.h"
 #include "Apps/whitmoor/MatchLauncher.h"
 #include "Platform/Backend/BackendClient.h"
+#include "Platform/Backend/DependencyStatus.h"
 #include "Platform/Engine/App/Application.h"
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
@@ -32,6 +34,7 @@
 #include "Scripts/Common/Controller/PrepareMatchController.h"
 #include "Scripts/Common/Controller/PrepareMatchMessages.h"
 #include "Scripts/Common/Controller/StartMatchMakingMessage.h"
+#include "Scripts/Common/Shell/UserPreferences.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
@@ -170,6 +173,47 @@ private:
     std::chrono::steady_clock::time_point _last;
 };
 
+// Asks the server's health check now and then while the search waits: a search only listens, and a
+// listener reconnects without end, so a server that went away would otherwise be noticed only
+// when the search gives up. Gone after several unanswered checks in a row.
+class ServerWatch {
+public:
+    static constexpr auto Interval = std::chrono::seconds(10);
+    static constexpr int MissesToGone = 3;
+
+    explicit ServerWatch(std::shared_ptr<Platform::Backend::BackendClient> client)
+        : _client(std::move(client)) {}
+
+    // Call every frame; true once the server counts as gone.
+    bool IsGone() {
+        const auto now = Clock::now();
+        if (!_state->Pending && now >= _next) {
+            _next = now + Interval;
+            _state->Pending = true;
+            _client->CheckDependencies(
+                [state =
+                     _state](Platform::Backend::BackendResult<Platform::Backend::DependencyStatus> result) {
+                    const bool ok =
+                        result.Ok() && result.Value() == Platform::Backend::DependencyStatus::Available;
+                    state->Misses = ok ? 0 : state->Misses + 1;
+                    state->Pending = false;
+                });
+        }
+        return _state->Misses >= MissesToGone;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct State {
+        std::atomic<bool> Pending{false};
+        std::atomic<int> Misses{0};
+    };
+    std::shared_ptr<Platform::Backend::BackendClient> _client;
+    // Outlives this watch when an answer comes late.
+    std::shared_ptr<State> _state = std::make_shared<State>();
+    Clock::time_point _next = Clock::now() + Interval;
+};
+
 std::filesystem::path DataFolderFor(const ClientOptions& options) {
     if (!options.DataFolder.empty()) {
         return options.DataFolder;
@@ -198,6 +242,9 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     }
 
     Application app(appOptions);
+    // The match-in-progress marker and the other stored preferences belong to this player's data
+    // folder, not to the user's shared store that four clients on one machine would all write.
+    Scripts::Common::Shell::UserPreferences::Attach(app.Preferences());
     FramePacer pacer(app);
     // Frames run while something happens elsewhere; false when the bound passed or the window closed.
     auto runUntil = [&](const std::function<bool()>& done, std::chrono::steady_clock::duration bound) {
@@ -304,10 +351,17 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     // A window keeps its error pop-up up until it is answered; headless, an error ends the run.
     const bool headless = app.IsHeadless();
     int code = 0;
-    if (!runUntil([&] { return handedOver || (!failure.empty() && (headless || canceled)); },
-                  SearchTimeout) &&
-        failure.empty()) {
+    ServerWatch server(backend.Client());
+    bool serverGone = false;
+    auto searchEnded = [&] {
+        serverGone = !handedOver && server.IsGone();
+        return handedOver || serverGone || (!failure.empty() && (headless || canceled));
+    };
+    if (!runUntil(searchEnded, SearchTimeout) && failure.empty()) {
         failure = app.QuitRequested() ? "Closed while searching" : "No match was made in time";
+    }
+    if (serverGone) {
+        failure = fmt::format("The server at {} stopped answering", backend.ServerUrl());
     }
     if (!handedOver) {
         code = 1;
