@@ -24,6 +24,7 @@
 #include "Platform/Rx/MainThreadScheduler.h"
 #include "Scripts/Common/Controller/PrepareMatchController.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
+#include "Scripts/Common/Shell/UserPreferences.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
 #include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Common/Util/AnimationQueue.h"
@@ -147,6 +148,8 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
     }
 
     Application app(appOptions);
+    // The stored preferences (review prompt, emoji switch, the match marker) live in the data folder.
+    Scripts::Common::Shell::UserPreferences::Attach(app.Preferences());
     RegisterBootScene(app);
     app.Scenes().LoadScene(BootSceneName);
     app.RunFrame();

@@ -1,12 +1,14 @@
 #include "Apps/whitmoor/MatchLauncher.h"
 
 #include "Platform/Engine/App/Application.h"
+#include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Localization/TermTable.h"
 #include "Platform/Rx/CompositeDisposable.h"
 #include "Platform/Rx/MainThreadScheduler.h"
 #include "Platform/Rx/MessageBroker.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
+#include "Scripts/Match/Scene/MatchController.h"
 #include "Scripts/Match/Scene/MatchMessages.h"
 #include "Scripts/Match/Scene/MatchScene.h"
 #include "Scripts/Match/Scene/MatchSceneServices.h"
@@ -40,6 +42,13 @@ MatchLauncher::MatchLauncher(Platform::Engine::Application& app, MatchLaunch lau
     services.Autoplay = _state->Launch.Autoplay;
     services.Seed = _state->Launch.Seed;
     Scripts::Match::Scene::MatchScene::Register(app.Scenes(), services);
+    // Until the title screens exist, going back to the title (from the result, or leaving a match)
+    // closes the client instead of covering it with a loading screen for good.
+    const std::string title = Scripts::Match::Scene::MatchController::TitleSceneName;
+    if (!app.Scenes().IsRegistered(title)) {
+        auto* application = &app;
+        app.Scenes().Register(title, [application](Platform::Engine::Scene&) { application->Quit(); });
+    }
 
     // The result presentation has ended: what the result screens will take over.
     auto* state = _state.get();
