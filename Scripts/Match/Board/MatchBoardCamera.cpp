@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Platform/Engine/Board/BoardMeshes.h"
 #include "Platform/Engine/Board/BoardScene.h"
@@ -44,11 +45,12 @@ glm::vec4 MatchBoardCamera::FreeArea(glm::vec2 viewportSize, const Insets& inset
     return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-std::vector<glm::vec3> MatchBoardCamera::FramedPoints(const std::vector<Entities::TileEntity>& tiles) {
+std::vector<glm::vec3> MatchBoardCamera::FramedPoints(const std::vector<Entities::TileEntity>& tiles,
+                                                      int numPlayers) {
     using Engine::Board::BoardMeshes;
     const float h = BoardMeshes::TileHalfSize;
     std::vector<glm::vec3> points;
-    points.reserve(tiles.size() * 9);
+    points.reserve(tiles.size() * 9 + static_cast<std::size_t>(std::max(numPlayers, 0)) * 8);
     for (const auto& tile : tiles) {
         const glm::vec3 centre = tile.Position.GetWorldPosition();
         for (const float y : {0.0f, -BoardMeshes::TileThickness}) {
@@ -59,11 +61,26 @@ std::vector<glm::vec3> MatchBoardCamera::FramedPoints(const std::vector<Entities
         }
         points.push_back(centre + glm::vec3(0.0f, BoardMeshes::TokenHeight, 0.0f));
     }
+    // The waiting tokens stand behind the back row, left of the first column, so they reach out of
+    // the board's frame towards the top bar and the player panels: all of each figure must show.
+    static const auto figure = [] {
+        const auto mesh = BoardMeshes::Token(glm::vec3(1.0f));
+        return std::pair{mesh.boundsMin, mesh.boundsMax};
+    }();
+    for (int order = 0; order < numPlayers; ++order) {
+        const glm::vec3 base = Constants::GetTokenInitialWorldPosition(order);
+        for (int corner = 0; corner < 8; ++corner) {
+            points.push_back(base + glm::vec3((corner & 1) != 0 ? figure.second.x : figure.first.x,
+                                              (corner & 2) != 0 ? figure.second.y : figure.first.y,
+                                              (corner & 4) != 0 ? figure.second.z : figure.first.z));
+        }
+    }
     return points;
 }
 
-MatchBoardCamera::Pose MatchBoardCamera::Midday(const std::vector<Entities::TileEntity>& tiles, bool isTablet,
-                                                glm::vec2 viewportSize, const Insets& insets) {
+MatchBoardCamera::Pose MatchBoardCamera::Midday(const std::vector<Entities::TileEntity>& tiles,
+                                                int numPlayers, bool isTablet, glm::vec2 viewportSize,
+                                                const Insets& insets) {
     Pose pose;
     pose.position = Constants::GetMiddayCameraPosition(tiles, isTablet);
     pose.angles = {Constants::CameraMiddayAngleX, 0.0f, 0.0f};
@@ -72,13 +89,15 @@ MatchBoardCamera::Pose MatchBoardCamera::Midday(const std::vector<Entities::Tile
     camera.SetEulerAngles(pose.angles);
     const float aspect = viewportSize.y > 0.0f ? viewportSize.x / viewportSize.y : 1.0f;
 
-    // On the image plane at unit distance (x already divided by the aspect), the board spans
-    // low..high; a field of view whose half-height tangent is t shows it at low / t .. high / t
-    // in device coordinates, moved by the lens shift. The tightest t that fits both ways wins and
-    // the shift centres the board in the free area.
+    // On the image plane at unit distance (x already divided by the aspect), the board with its
+    // waiting tokens spans low..high; a field of view whose half-height tangent is t shows it at
+    // low / t .. high / t in device coordinates, moved by the lens shift. The tightest t that fits
+    // both ways wins and the shift centres the picture in the free area. The position and tilt stay
+    // fixed, so that area always has room for the tokens too: they never need to sit under the
+    // player panels down the left or the caption at the top.
     glm::vec2 low(std::numeric_limits<float>::max());
     glm::vec2 high(std::numeric_limits<float>::lowest());
-    for (const glm::vec3 point : FramedPoints(tiles)) {
+    for (const glm::vec3 point : FramedPoints(tiles, numPlayers)) {
         const glm::vec3 c = camera.ToCameraSpace(point);
         const float z = std::max(c.z, Engine::Board::Camera::NearPlane);
         const glm::vec2 p(c.x / (z * aspect), c.y / z);

@@ -1,8 +1,9 @@
 #pragma once
 // The match scene's board camera and light: the day view keeps the fixed position and tilt of the
-// board's size and picks the field of view and lens shift that frame every tile inside the part of
-// the screen the heads-up views leave free; the night view looks down on a token from just behind
-// it. Poses are plain values, applied at once or tweened. Pure functions; scenes on the main thread.
+// board's size and picks the field of view and lens shift that frame every tile, and every token
+// waiting beside the board, inside the part of the screen the heads-up views leave free; the night
+// view looks down on a token from just behind it. Poses are plain values, applied at once or
+// tweened. Pure functions; scenes on the main thread.
 
 #include <memory>
 #include <vector>
@@ -53,12 +54,16 @@ public:
     // The free area of a viewport of that size (any unit; the reference canvas centred in it and
     // scaled to fit, as the canvas is on the window): left, top, right, bottom, top-left origin.
     static glm::vec4 FreeArea(glm::vec2 viewportSize, const Insets& insets = ReservedInsets);
-    // What must be in view by day: every tile's block, and a token standing on each tile.
-    static std::vector<glm::vec3> FramedPoints(const std::vector<Entities::TileEntity>& tiles);
+    // What must be in view by day: every tile's block, a token standing on each tile, and the whole
+    // figure of the token of each of the seats (orders 0 to numPlayers - 1) at its waiting place
+    // beside the board, where tokens stand until first placed.
+    static std::vector<glm::vec3> FramedPoints(const std::vector<Entities::TileEntity>& tiles,
+                                               int numPlayers);
 
-    // The day camera of these tiles (throws for a board of no known size, as the day position does).
-    static Pose Midday(const std::vector<Entities::TileEntity>& tiles, bool isTablet, glm::vec2 viewportSize,
-                       const Insets& insets = ReservedInsets);
+    // The day camera of these tiles and the tokens of that many seats (throws for a board of no
+    // known size, as the day position does).
+    static Pose Midday(const std::vector<Entities::TileEntity>& tiles, int numPlayers, bool isTablet,
+                       glm::vec2 viewportSize, const Insets& insets = ReservedInsets);
     // The night close-up of the token at that world position, which it puts in the middle of the
     // free area's width.
     static Pose Night(glm::vec3 tokenWorldPosition, glm::vec2 viewportSize,

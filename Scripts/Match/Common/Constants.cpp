@@ -47,4 +47,10 @@ glm::vec3 Constants::GetTokenCameraPosition(const glm::vec3& tokenWorldPosition)
     return {tokenWorldPosition.x, tokenWorldPosition.y + 0.9f, tokenWorldPosition.z - 1.25f};
 }
 
+glm::vec3 Constants::GetTokenInitialWorldPosition(int order) {
+    const glm::vec3 base = TokenInitialPosition.GetWorldPosition();
+    return {base.x + static_cast<float>(order - 3) / 3.0f, base.y,
+            base.z + static_cast<float>((order % 3) - 1) * 0.5f};
+}
+
 }  // namespace Whitmoor::Scripts::Match::Common

@@ -44,6 +44,9 @@ public:
     static glm::vec3 GetMiddayCameraPosition(const std::vector<Entities::TileEntity>& tiles, bool isTablet);
     // The night close-up of a token at the given world position.
     static glm::vec3 GetTokenCameraPosition(const glm::vec3& tokenWorldPosition);
+    // Where the token of the seat with that order waits beside the board, in world units: the
+    // initial position's, spread by seat so that the waiting tokens do not overlap.
+    static glm::vec3 GetTokenInitialWorldPosition(int order);
 };
 
 }  // namespace Whitmoor::Scripts::Match::Common

@@ -37,9 +37,7 @@ DetectiveTokenObject::~DetectiveTokenObject() {
 }
 
 glm::vec3 DetectiveTokenObject::GetInitialPosition(int order) {
-    const auto base = Common::Constants::TokenInitialPosition.GetWorldPosition();
-    return {base.x + static_cast<float>(order - 3) / 3.0f, base.y,
-            base.z + static_cast<float>((order % 3) - 1) * 0.5f};
+    return Common::Constants::GetTokenInitialWorldPosition(order);
 }
 
 void DetectiveTokenObject::SetColor(int order) {

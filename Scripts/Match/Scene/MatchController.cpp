@@ -122,8 +122,8 @@ std::optional<glm::vec2> MatchController::TileCanvasPoint(const Objects::TileObj
 
 Scripts::Match::Board::MatchBoardCamera::Pose MatchController::MiddayPose(const MatchEntity& match) {
     const auto rect = _board.CanvasRect();
-    return Scripts::Match::Board::MatchBoardCamera::Midday(match.Tiles, _services.IsTablet,
-                                                           {rect.width, rect.height});
+    return Scripts::Match::Board::MatchBoardCamera::Midday(
+        match.Tiles, static_cast<int>(match.Players.size()), _services.IsTablet, {rect.width, rect.height});
 }
 
 Scripts::Match::Board::MatchBoardCamera::Pose MatchController::NightPose(glm::vec3 tokenWorldPosition) {

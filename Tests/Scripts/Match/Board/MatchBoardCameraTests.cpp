@@ -4,11 +4,14 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The rules' records first: their headers look names up in a way that a scene header included
 // before them would capture.
 #include "Scripts/Match/Common/LocalMatchGenerator.h"
 
+#include "Platform/Engine/Board/BoardMeshes.h"
 #include "Platform/Engine/Board/BoardScene.h"
 #include "Platform/Engine/Board/Camera.h"
 #include "Platform/Tween/Sequence.h"
@@ -38,15 +41,36 @@ const std::array<Shape, 3> Shapes{Shape{"16:9", {1920, 1080}},
                                   Shape{"narrowest", {1080 * MatchBoardCamera::NarrowestAspect, 1080}},
                                   Shape{"widest", {1080 * MatchBoardCamera::WidestAspect, 1080}}};
 
-TEST(MatchBoardCameraTest, EveryMapLiesWholeAndLargeInTheFreeAreaOnEveryWindowShape) {
+// Every vertex of a token's figure standing at each seat's waiting place beside the board.
+std::vector<glm::vec3> WaitingFigures(int numPlayers) {
+    const auto figure = Platform::Engine::Board::BoardMeshes::Token(glm::vec3(1.0f));
+    std::vector<glm::vec3> points;
+    for (int order = 0; order < numPlayers; ++order) {
+        const glm::vec3 base = Constants::GetTokenInitialWorldPosition(order);
+        for (const auto& part : figure.parts) {
+            for (const auto& triangle : part.triangles) {
+                for (const glm::vec3 point : triangle.points) {
+                    points.push_back(base + point);
+                }
+            }
+        }
+    }
+    return points;
+}
+
+TEST(MatchBoardCameraTest, EveryMapAndItsWaitingTokensLieWholeAndLargeInTheFreeAreaOnEveryWindowShape) {
     for (const MapType map : AllMaps) {
         const auto tiles = LocalMatchGenerator::MakeTiles(map);
+        // Twice as many tiles as players.
+        const int numPlayers = static_cast<int>(tiles.size()) / 2;
+        const auto board = MatchBoardCamera::FramedPoints(tiles, 0);
+        const auto waiting = WaitingFigures(numPlayers);
         for (const Shape& shape : Shapes) {
             for (const bool tablet : {false, true}) {
                 const std::string where =
                     fmt::format("map {} at {}{}", Scripts::Common::Extensions::GetDescription(map),
                                 shape.name, tablet ? " on a tablet" : "");
-                const auto pose = MatchBoardCamera::Midday(tiles, tablet, shape.size);
+                const auto pose = MatchBoardCamera::Midday(tiles, numPlayers, tablet, shape.size);
                 EXPECT_EQ(pose.position,
                           [&] {
                               const auto p = Constants::GetMiddayCameraPosition(tiles, tablet);
@@ -60,16 +84,23 @@ TEST(MatchBoardCameraTest, EveryMapLiesWholeAndLargeInTheFreeAreaOnEveryWindowSh
                 const glm::vec4 free = MatchBoardCamera::FreeArea(shape.size);
                 glm::vec2 low(1e9f);
                 glm::vec2 high(-1e9f);
-                for (const glm::vec3 point : MatchBoardCamera::FramedPoints(tiles)) {
-                    const auto p = camera.WorldToViewport(point);
-                    ASSERT_TRUE(p.has_value()) << where;
-                    low = glm::min(low, glm::vec2(*p));
-                    high = glm::max(high, glm::vec2(*p));
+                for (const auto& [what, points] :
+                     {std::pair{"the board", &board}, std::pair{"a waiting token", &waiting}}) {
+                    glm::vec2 groupLow(1e9f);
+                    glm::vec2 groupHigh(-1e9f);
+                    for (const glm::vec3 point : *points) {
+                        const auto p = camera.WorldToViewport(point);
+                        ASSERT_TRUE(p.has_value()) << where << ": " << what << " is behind the camera";
+                        groupLow = glm::min(groupLow, glm::vec2(*p));
+                        groupHigh = glm::max(groupHigh, glm::vec2(*p));
+                    }
+                    EXPECT_GE(groupLow.x, free.x) << where << ": " << what << " runs under the player panels";
+                    EXPECT_LE(groupHigh.x, free.z) << where << ": " << what << " runs off the right edge";
+                    EXPECT_GE(groupLow.y, free.y) << where << ": " << what << " runs under the top bar";
+                    EXPECT_LE(groupHigh.y, free.w) << where << ": " << what << " runs off the bottom edge";
+                    low = glm::min(low, groupLow);
+                    high = glm::max(high, groupHigh);
                 }
-                EXPECT_GE(low.x, free.x) << where << " runs under the player panels";
-                EXPECT_LE(high.x, free.z) << where << " runs off the right edge";
-                EXPECT_GE(low.y, free.y) << where << " runs under the top bar";
-                EXPECT_LE(high.y, free.w) << where << " runs off the bottom edge";
                 // Fitted, not merely shrunk: one direction fills the free area but for its margins.
                 const float fill =
                     std::max((high.x - low.x) / (free.z - free.x), (high.y - low.y) / (free.w - free.y));
@@ -119,7 +150,7 @@ TEST(MatchBoardCameraTest, NightLooksDownOnTheTokenFromBehindItInTheMiddleOfTheF
 TEST(MatchBoardCameraTest, MoveToTweensThePoseWholeAndLightFollowsDayAndNight) {
     auto scene = std::make_shared<Platform::Engine::Board::BoardScene>();
     const auto tiles = LocalMatchGenerator::MakeTiles(MapType::Map6C);
-    const auto day = MatchBoardCamera::Midday(tiles, false, {1920, 1080});
+    const auto day = MatchBoardCamera::Midday(tiles, 6, false, {1920, 1080});
     MatchBoardCamera::Apply(scene->Camera(), day);
     const auto night = MatchBoardCamera::Night({0, 0, 1}, {1920, 1080});
     Platform::Tween::TweenRunner runner;

@@ -8,6 +8,7 @@
 
 // The rules' records first: their headers look names up in a way that a scene header included
 // before them would capture.
+#include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Common/LocalMatchGenerator.h"
 
 #include "Platform/Engine/Board/BoardScene.h"
@@ -24,8 +25,9 @@ namespace {
 using MapType = Title::Common::Rules::MapType;
 namespace Engine = Platform::Engine;
 
-// Every map by day under its fitted camera, with the bands kept for the heads-up views shaded:
-// pictures for people to judge, and a check that the board's pixels keep out of those bands.
+// Every map by day under its fitted camera, its tokens waiting beside it, with the bands kept for
+// the heads-up views shaded: pictures for people to judge, and a check that the board's and the
+// tokens' pixels keep out of those bands.
 TEST(MatchBoardPictureTest, EveryMapByDayKeepsClearOfTheHeadsUpBands) {
     Engine::Testing::HeadlessApp app({960, 540});
     auto& view = app.Root().AddChild<Engine::Board::BoardView>("Board");
@@ -57,8 +59,16 @@ TEST(MatchBoardPictureTest, EveryMapByDayKeepsClearOfTheHeadsUpBands) {
             const auto p = tile.Position.GetWorldPosition();
             scene.AddTile({p.x, p.y, p.z}, tile.Position.X * 5 + tile.Position.Z * 3);
         }
+        // Every seat's token still waits beside the board, as before the first placement.
+        const int numPlayers = static_cast<int>(tiles.size()) / 2;
+        for (int order = 0; order < numPlayers; ++order) {
+            scene.AddToken(glm::vec3(0.3f + 0.12f * static_cast<float>(order), 0.2f,
+                                     0.8f - 0.1f * static_cast<float>(order)),
+                           Common::Constants::GetTokenInitialWorldPosition(order));
+        }
         MatchBoardCamera::SetUpLight(scene, false);
-        MatchBoardCamera::Apply(scene.Camera(), MatchBoardCamera::Midday(tiles, false, {1920, 1080}));
+        MatchBoardCamera::Apply(scene.Camera(),
+                                MatchBoardCamera::Midday(tiles, numPlayers, false, {1920, 1080}));
         // The sky alone, to tell the board's pixels from it.
         Engine::SurfacePtr board = app.App().CaptureFrame();
         scene.Clear();

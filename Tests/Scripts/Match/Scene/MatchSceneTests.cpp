@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Engine/Board/BoardTile.h"
+#include "Platform/Engine/Board/BoardView.h"
+#include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
+#include "Scripts/Match/UI/MatchPlayerView.h"
+#include "Scripts/Match/UI/PhaseView.h"
 #include "Tests/Scripts/Match/Models/MatchScript.h"
 
 namespace Whitmoor::Tests {
@@ -136,6 +143,63 @@ INSTANTIATE_TEST_SUITE_P(Players, SoloMatchScene,
                          ::testing::Values(SoloCase{"Four", 4, Rules::MapType::Map4A},
                                            SoloCase{"Five", 5, Rules::MapType::Map5A},
                                            SoloCase{"Six", 6, Rules::MapType::Map6B}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+class WaitingTokensScene : public ::testing::TestWithParam<SoloCase> {};
+
+// When the first turn begins every seat's token still waits beside the board: the whole of each
+// figure shows inside the window, clear of every player panel (where it slides out to for its
+// turn) and of the phase caption.
+TEST_P(WaitingTokensScene, EveryWaitingTokenShowsWholeClearOfTheHeadsUpViews) {
+    const auto& c = GetParam();
+    MatchSceneClient client;
+    client.Load([&](auto& controller) { controller.SetSoloMatchEssentialData(c.NumPlayers, "Easy", c.Map); });
+    ASSERT_FALSE(HasFatalFailure());
+    auto* controller = client.controller;
+    ASSERT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct() || controller->CanAIAct(); }, 30.0));
+    client.App().SetDrawFrames(true);
+    client.Shot(std::string("waiting-tokens-") + c.Name);
+    client.App().SetDrawFrames(false);
+
+    using Platform::Engine::Rect;
+    const Rect window = controller->Board().CanvasRect();
+    std::vector<std::pair<std::string, Rect>> covered{
+        {"the phase caption", controller->View().Phase().Geometry().WorldBounds()}};
+    for (const auto* view : controller->View().PlayerViews()) {
+        covered.emplace_back("the panel of " + view->PlayerId(), view->Geometry().WorldBounds());
+    }
+    ASSERT_EQ(covered.size(), static_cast<std::size_t>(c.NumPlayers) + 1);
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const auto& [id, token] : client.Latest().Tokens) {
+        ASSERT_TRUE(token.Position.IsSamePosition(Scripts::Match::Common::Constants::TokenInitialPosition));
+        const auto& figure = *controller->TokenObject(id)->Board();
+        glm::vec2 low(1e9f);
+        glm::vec2 high(-1e9f);
+        for (const auto& part : figure.GetMesh()->parts) {
+            for (const auto& triangle : part.triangles) {
+                for (const glm::vec3 point : triangle.points) {
+                    const auto at = controller->Board().WorldToCanvas(figure.Position() + point);
+                    ASSERT_TRUE(at.has_value());
+                    low = glm::min(low, *at);
+                    high = glm::max(high, *at);
+                }
+            }
+        }
+        const Rect shown{low.x, low.y, high.x - low.x, high.y - low.y};
+        EXPECT_TRUE(window.Contains(shown.Min()) && window.Contains(shown.Max()))
+            << "the token of " << id << " is cut off by the window's edge";
+        for (const auto& [what, rect] : covered) {
+            EXPECT_FALSE(overlaps(shown, rect)) << "the token of " << id << " lies under " << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, WaitingTokensScene,
+                         ::testing::Values(SoloCase{"4A", 4, Rules::MapType::Map4A},
+                                           SoloCase{"5A", 5, Rules::MapType::Map5A},
+                                           SoloCase{"6C", 6, Rules::MapType::Map6C}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A detective's night: the computer Jack acts 7 to 9 s after the night was shown, and an AI seat
