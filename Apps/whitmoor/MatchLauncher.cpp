@@ -41,6 +41,8 @@ MatchLauncher::MatchLauncher(Platform::Engine::Application& app, MatchLaunch lau
     services.ReplayFolder = _state->Launch.DataFolder;
     services.Autoplay = _state->Launch.Autoplay;
     services.Seed = _state->Launch.Seed;
+    // No room screen yet to go back to: a room result offers the title button only.
+    services.CanReturnToRoom = false;
     Scripts::Match::Scene::MatchScene::Register(app.Scenes(), services);
     // Until the title screens exist, going back to the title (from the result, or leaving a match)
     // closes the client instead of covering it with a loading screen for good.

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -310,10 +311,6 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     search.MyId = backend.PlayerId();
     search.AppVersion = backend.Client()->Settings().AppVersion;
     search.Localize = Localize;
-    auto* scene = app.Scenes().Current();
-    if (scene == nullptr) {
-        throw std::runtime_error("The searching screen did not open");
-    }
     auto onError = [&](const std::string& message) { failure = message; };
     bool canceled = false;
     auto onCancel = [&](const bool&) {
@@ -326,13 +323,27 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     settings.Search = search;
     settings.MyName = backend.PlayerName();
     auto addController = [&]<class Controller>() -> Controller& {
+        auto* scene = app.Scenes().Current();
+        if (scene == nullptr || scene->Name() != OnlineSceneName) {
+            throw std::runtime_error("The searching screen did not open");
+        }
         auto& controller = scene->AddRoot<Controller>(settings);
         subscriptions.Add(controller.ErrorShown.Subscribe(onError));
         subscriptions.Add(controller.Canceled.Subscribe(onCancel));
         return controller;
     };
+    // The result's play again asks for the next search once the searching screen has gone with the
+    // match scene: it comes back for that search.
+    std::optional<bool> nextSearch;
     if (request.Rank) {
         addController.operator()<MatchMakingController>();
+        subscriptions.Add(Platform::Rx::MessageBroker::Default()
+                              .Receive<Scripts::Common::Controller::StartMatchMakingMessage>()
+                              .Subscribe([&](const auto& message) {
+                                  if (handedOver) {
+                                      nextSearch = message.IsUseJackTicket;
+                                  }
+                              }));
         Platform::Rx::MessageBroker::Default().Publish(
             Scripts::Common::Controller::StartMatchMakingMessage{});
     } else {
@@ -350,20 +361,24 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
 
     // A window keeps its error pop-up up until it is answered; headless, an error ends the run.
     const bool headless = app.IsHeadless();
-    int code = 0;
-    ServerWatch server(backend.Client());
-    bool serverGone = false;
-    auto searchEnded = [&] {
-        serverGone = !handedOver && server.IsGone();
-        return handedOver || serverGone || (!failure.empty() && (headless || canceled));
+    // Runs the search started until its match is handed over; false (with the failure) otherwise.
+    auto awaitMatch = [&] {
+        ServerWatch server(backend.Client());
+        bool serverGone = false;
+        auto searchEnded = [&] {
+            serverGone = !handedOver && server.IsGone();
+            return handedOver || serverGone || (!failure.empty() && (headless || canceled));
+        };
+        if (!runUntil(searchEnded, SearchTimeout) && failure.empty()) {
+            failure = app.QuitRequested() ? "Closed while searching" : "No match was made in time";
+        }
+        if (serverGone) {
+            failure = fmt::format("The server at {} stopped answering", backend.ServerUrl());
+        }
+        return handedOver;
     };
-    if (!runUntil(searchEnded, SearchTimeout) && failure.empty()) {
-        failure = app.QuitRequested() ? "Closed while searching" : "No match was made in time";
-    }
-    if (serverGone) {
-        failure = fmt::format("The server at {} stopped answering", backend.ServerUrl());
-    }
-    if (!handedOver) {
+    int code = 0;
+    if (!awaitMatch()) {
         code = 1;
     } else if (headless) {
         app.SetDrawFrames(false);
@@ -388,10 +403,25 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
         }
     } else {
         while (!app.QuitRequested()) {
+            if (!nextSearch) {
+                app.RunFrame();
+                continue;
+            }
+            // The searching screen again, then the next match scene and its result.
+            const bool useJackTicket = *std::exchange(nextSearch, std::nullopt);
+            handedOver = false;
+            canceled = false;
+            failure.clear();
+            result.reset();
+            app.Scenes().LoadScene(OnlineSceneName);
             app.RunFrame();
+            addController.operator()<MatchMakingController>().StartMatchmaking(useJackTicket);
+            if (!awaitMatch()) {
+                break;
+            }
         }
         code = result ? 0 : 1;
-        if (!result) {
+        if (!result && failure.empty()) {
             failure = "Closed before the match reached its result";
         }
     }

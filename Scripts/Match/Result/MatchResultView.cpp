@@ -150,9 +150,12 @@ MatchResultView::MatchResultView(std::string name) : FadeBaseView(std::move(name
     _detailView = &AddChild<MatchResultDetailView>();
     _rankUpView = &AddChild<RankUpView>();
 
+    // The background and blood go with the inner view: the board is what the player wants to see.
     _hideButton->Own(_hideButton->Clicked.Subscribe([this] {
         auto sequence = NewSequence();
         sequence->Append(Tweens::Fade(*_inner, 0.0f, FadeBaseView::Duration));
+        sequence->Join(Tweens::Fade(*_background, 0.0f, FadeBaseView::Duration));
+        sequence->Join(Tweens::Fade(*_bloodOverlay, 0.0f, FadeBaseView::Duration));
         sequence->AppendCallback([this] {
             _inner->SetActive(false);
             _hideButton->SetActive(false);
@@ -166,6 +169,8 @@ MatchResultView::MatchResultView(std::string name) : FadeBaseView(std::move(name
         _showButton->SetActive(false);
         auto sequence = NewSequence();
         sequence->Append(Tweens::Fade(*_inner, 1.0f, FadeBaseView::Duration));
+        sequence->Join(Tweens::Fade(*_background, 1.0f, FadeBaseView::Duration));
+        sequence->Join(Tweens::Fade(*_bloodOverlay, 1.0f, FadeBaseView::Duration));
         sequence->Play();
     }));
     _detailButton->Own(_detailButton->Clicked.Subscribe([this] {
@@ -199,6 +204,30 @@ void MatchResultView::Awake() {
     _slider->Background().SetType(Engine::ImageType::Sliced);
 }
 
+void MatchResultView::Cover(Engine::Node& node) {
+    _covered.push_back(node.Weak());
+}
+
+std::shared_ptr<Sequence> MatchResultView::Show() {
+    auto sequence = FadeBaseView::Show();
+    JoinCoveredFade(*sequence, 0.0f);
+    return sequence;
+}
+
+std::shared_ptr<Sequence> MatchResultView::Hide() {
+    auto sequence = FadeBaseView::Hide();
+    JoinCoveredFade(*sequence, 1.0f);
+    return sequence;
+}
+
+void MatchResultView::JoinCoveredFade(Sequence& sequence, float to) {
+    for (const auto& covered : _covered) {
+        if (auto node = covered.lock()) {
+            sequence.Join(Tweens::Fade(*node, to, Duration));
+        }
+    }
+}
+
 bool MatchResultView::IsWon() const {
     return _myPlayer && _myPlayer->ResultDetail && _myPlayer->ResultDetail->IsWin;
 }
@@ -221,7 +250,7 @@ std::shared_ptr<Sequence> MatchResultView::ShowResult(const Entities::MatchEntit
     if (match.Type == "Solo" || match.Type == "Tutorial") {
         SoloResult(*sequence, match, false);
     } else if (match.Type == "Room") {
-        SoloResult(*sequence, match, !isReplay);
+        SoloResult(*sequence, match, !isReplay && _roomAgainAvailable);
     } else if (match.Type == "Rank") {
         RankResult(*sequence, match, isReplay);
     } else {
@@ -296,6 +325,8 @@ void MatchResultView::RankResult(Sequence& sequence, const Entities::MatchEntity
 void MatchResultView::ResetPositions() {
     _inner->SetActive(true);
     _inner->SetOpacity(1.0f);
+    _background->SetOpacity(1.0f);
+    _bloodOverlay->SetOpacity(1.0f);
     _showButton->SetActive(false);
     _hideButton->SetActive(false);
     _hideButton->SetOpacity(0.0f);

@@ -47,6 +47,14 @@ public:
     void SetPlayerNameEnabled(bool enabled, const std::string& myId);
     // A short note under the list ("Saved: ..." or an error); empty hides it.
     void SetNote(const std::string& text, bool isError);
+    // A view under this one that fades out while the result is shown and back when it is hidden:
+    // the match's heads-up panels would print their names behind the rows.
+    void Cover(Platform::Engine::Node& node);
+    // False where no room screen waits for the players: a room result then has no again button.
+    void SetRoomAgainAvailable(bool available) { _roomAgainAvailable = available; }
+
+    std::shared_ptr<Platform::Tween::Sequence> Show() override;
+    std::shared_ptr<Platform::Tween::Sequence> Hide() override;
 
     Platform::Engine::Button& TitleButton() { return *_titleButton; }
     Platform::Engine::Button& AgainButton() { return *_againButton; }
@@ -89,6 +97,8 @@ private:
     void SoloResult(Platform::Tween::Sequence& sequence, const Entities::MatchEntity& match, bool showAgain);
     void RankResult(Platform::Tween::Sequence& sequence, const Entities::MatchEntity& match, bool isReplay);
     void ResetPositions();
+    // The covered views' fade, at the same time as the view's own.
+    void JoinCoveredFade(Platform::Tween::Sequence& sequence, float to);
     void AppendSideIconAndTitle(Platform::Tween::Sequence& sequence);
     void AppendGauge(Platform::Tween::Sequence& sequence, int total, int previous, int updated,
                      const std::string& rankId, int lowerBorder, int upperBorder,
@@ -127,6 +137,8 @@ private:
     MatchResultDetailView* _detailView = nullptr;
     RankUpView* _rankUpView = nullptr;
     std::vector<MatchResultPlayerCell*> _cells;
+    std::vector<std::weak_ptr<Platform::Engine::Node>> _covered;
+    bool _roomAgainAvailable = true;
     std::optional<Entities::MatchPlayerEntity> _myPlayer;
     std::optional<Entities::MatchEntity> _match;
     SequencePtr _rankUpSequence;

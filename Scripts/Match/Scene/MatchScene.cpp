@@ -58,6 +58,8 @@ MatchController& MatchScene::Build(Platform::Engine::Scene& scene, const MatchSc
     auto& resultCanvas = scene.AddRoot<Canvas>("MatchResultCanvas", ResultSortOrder);
     auto& resultView = resultCanvas.AddChild<Result::MatchResultView>();
     resultView.SetActive(false);
+    resultView.Cover(view);
+    resultView.SetRoomAgainAvailable(services.CanReturnToRoom);
     auto& jackTicketPopUp = resultCanvas.AddChild<Result::UseJackTicketPopUpView>();
     jackTicketPopUp.SetActive(false);
     Result::MatchResultSettings resultSettings;

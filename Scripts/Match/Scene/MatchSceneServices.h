@@ -38,6 +38,8 @@ struct MatchSceneServices {
     bool Autoplay = false;
     // The day camera of a tablet (a wider view).
     bool IsTablet = false;
+    // Whether a room screen waits after a room match (the result's again button leads there).
+    bool CanReturnToRoom = true;
 };
 
 }  // namespace Whitmoor::Scripts::Match::Scene

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -114,6 +115,62 @@ TEST(MatchResultViewTest, RefusesCorruptRecords) {
     EXPECT_EQ(fixture.view->Cells().size(), 4u);
     match.Players.at("p0").NextRankId = "99";
     EXPECT_THROW(fixture.view->ShowResult(match, "p0", false), Scripts::Common::WhitmoorException);
+}
+
+// The heads-up panels under the result fade out with its showing and back with its hiding; the
+// hide button takes the background and blood with the inner view, the show button brings them back.
+TEST(MatchResultViewTest, CoversThePanelsUnderItAndHideRevealsTheBoard) {
+    Fixture fixture;
+    auto& panels = fixture.app.Root().AddChild<Platform::Engine::Node>("Panels");
+    fixture.view->Cover(panels);
+    fixture.Show(EndedMatch("Rank", 4, true), "p0");
+    EXPECT_FLOAT_EQ(panels.Opacity(), 0.0f);
+    ASSERT_TRUE(fixture.view->BloodOverlay().IsActiveSelf()) << "a lost detective sees blood";
+
+    fixture.view->HideButton().Clicked.Invoke();
+    Advance(fixture.app, 1.0);
+    EXPECT_FALSE(fixture.view->Inner().IsActiveSelf());
+    EXPECT_FLOAT_EQ(fixture.view->Background().Opacity(), 0.0f);
+    EXPECT_FLOAT_EQ(fixture.view->BloodOverlay().Opacity(), 0.0f);
+    EXPECT_TRUE(fixture.view->ShowButton().IsActiveSelf());
+    EXPECT_FLOAT_EQ(panels.Opacity(), 0.0f) << "hiding the inner view shows the board, not the panels";
+
+    fixture.view->ShowButton().Clicked.Invoke();
+    Advance(fixture.app, 1.0);
+    EXPECT_TRUE(fixture.view->Inner().IsActiveSelf());
+    for (auto* node : std::initializer_list<Platform::Engine::Node*>{
+             &fixture.view->Inner(), &fixture.view->Background(), &fixture.view->BloodOverlay()}) {
+        EXPECT_FLOAT_EQ(node->Opacity(), 1.0f) << node->Name();
+    }
+
+    // Hidden with the background faded, a new result starts from a full background again.
+    fixture.view->HideButton().Clicked.Invoke();
+    Advance(fixture.app, 1.0);
+    fixture.Show(EndedMatch("Rank", 4), "p0");
+    EXPECT_FLOAT_EQ(fixture.view->Background().Opacity(), 1.0f);
+
+    fixture.view->Hide();
+    Advance(fixture.app, 1.0);
+    EXPECT_FALSE(fixture.view->IsActiveSelf());
+    EXPECT_FLOAT_EQ(panels.Opacity(), 1.0f);
+}
+
+// Without a room screen to go back to, a room result offers no again button; a rank one still does.
+TEST(MatchResultViewTest, TheAgainButtonOfARoomNeedsARoomToGoBackTo) {
+    struct Case {
+        const char* type;
+        bool roomAvailable;
+        bool isReplay;
+        bool again;
+    };
+    for (const auto& c : {Case{"Room", true, false, true}, Case{"Room", false, false, false},
+                          Case{"Room", true, true, false}, Case{"Rank", false, false, true}}) {
+        Fixture fixture;
+        fixture.view->SetRoomAgainAvailable(c.roomAvailable);
+        fixture.Show(EndedMatch(c.type, 4), "p0", c.isReplay);
+        EXPECT_EQ(fixture.view->AgainButton().IsActiveSelf(), c.again)
+            << c.type << " room " << c.roomAvailable << " replay " << c.isReplay;
+    }
 }
 
 // Rank 80 -> 120 with the next rank at 100: the gauge stops at the border, the dialog shows, and

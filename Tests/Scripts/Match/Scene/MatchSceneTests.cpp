@@ -1,5 +1,7 @@
 #include "Tests/Scripts/Match/Scene/MatchSceneTestSupport.h"
 
+#include "Scripts/Match/Result/MatchResultView.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardView.h"
+#include "Platform/Engine/UI/Image.h"
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Scripts/Match/UI/MatchPlayerView.h"
@@ -125,6 +128,29 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
     client.Run(3.0);
     client.App().SetDrawFrames(true);
     client.Shot(std::string("result-") + c.Name);
+
+    // The result covers the heads-up panels; its hide button reveals the board, never the panels.
+    auto* scene = client.App().Scenes().Current();
+    auto* hud = scene->FindAs<Scripts::Match::UI::MatchView>("MatchView");
+    auto* resultView = scene->FindAs<Scripts::Match::Result::MatchResultView>("MatchResultView");
+    ASSERT_TRUE(hud != nullptr && resultView != nullptr);
+    EXPECT_FLOAT_EQ(hud->EffectiveOpacity(), 0.0f) << "the panels would print their names behind the rows";
+    client.App().SetDrawFrames(false);
+    resultView->HideButton().Clicked.Invoke();
+    client.Run(1.0);
+    EXPECT_FALSE(resultView->Inner().IsActiveSelf());
+    EXPECT_FLOAT_EQ(resultView->Background().EffectiveOpacity(), 0.0f) << "the board stays dimmed";
+    EXPECT_FLOAT_EQ(hud->EffectiveOpacity(), 0.0f);
+    client.App().SetDrawFrames(true);
+    client.Shot(std::string("result-hidden-") + c.Name);
+    client.App().SetDrawFrames(false);
+    resultView->ShowButton().Clicked.Invoke();
+    client.Run(1.0);
+    EXPECT_FLOAT_EQ(resultView->Background().EffectiveOpacity(), 1.0f);
+    EXPECT_FLOAT_EQ(resultView->Inner().EffectiveOpacity(), 1.0f);
+    resultView->Hide();
+    client.Run(1.0);
+    EXPECT_FLOAT_EQ(hud->EffectiveOpacity(), 1.0f) << "the panels come back with the result gone";
 
     ASSERT_EQ(client.results.size(), 1u);
     const auto& result = client.results.front();
