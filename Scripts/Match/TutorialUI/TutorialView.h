@@ -25,7 +25,8 @@ public:
     static constexpr float MessageCenterX = 1060.0f;
     static constexpr float TopMessageY = 850.0f;
     static constexpr float MiddleMessageY = 560.0f;
-    static constexpr float BottomMessageY = 215.0f;
+    // Its lower edge clear over the night's skip button (up to 168), which shows in the crime steps.
+    static constexpr float BottomMessageY = 295.0f;
     // Just over the night's skip button (bottom right of the match screen).
     static constexpr glm::vec2 SkipCrimeSpotlightPosition{1680.0f, 182.0f};
 

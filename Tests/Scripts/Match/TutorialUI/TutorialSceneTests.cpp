@@ -126,6 +126,17 @@ public:
         EXPECT_LT(gap, 200.0f) << "the spotlight's tip is far from the tile";
         EXPECT_TRUE(tile->IsHighlighting()) << "the tile to pick is highlighted";
         ExpectUncovered(*point, where + ": the tile to pick");
+        // The night's skip button shows in the crime steps, though unusable: no box runs over it.
+        if (auto& skip = controller->View().SkipButton(); skip.IsActiveInHierarchy()) {
+            const auto bounds = skip.Geometry().WorldBounds();
+            for (auto p :
+                 {MessagePositionType::Top, MessagePositionType::Middle, MessagePositionType::Bottom}) {
+                if (MessageView(p).IsActiveSelf()) {
+                    EXPECT_FALSE(Overlap(MessageView(p).Geometry().WorldBounds(), bounds))
+                        << where << ": a message box runs over the skip button";
+                }
+            }
+        }
         ASSERT_TRUE(TapTile(tile->GetTileEntity())) << "the spotlit tile opens the pop-up";
         // Then the spotlight stands beside the pop-up, pointing at its button, and hides none of it.
         Run(0.5);
@@ -280,7 +291,9 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 EXPECT_EQ(client.Latest().ProvisionalVotes.back().VotedId, AI(1));
             } else if (s == 14) {
                 // Any choice ends it the scripted way.
-                client.ExpectUncovered(client.VotePoint(AI(3)), "the final vote button");
+                for (int n = 1; n <= 5; ++n) {
+                    client.ExpectUncovered(client.VotePoint(AI(n)), "the final vote button of " + AI(n));
+                }
                 client.Shot("tutorial-final-vote");
                 client.Tap(client.VotePoint(AI(3)));
                 ASSERT_TRUE(client.RunUntil([&] { return !client.results.empty(); }, 60.0))
