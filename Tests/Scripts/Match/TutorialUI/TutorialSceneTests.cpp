@@ -212,6 +212,18 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 if (s == 0 && i == 0) {
                     client.Shot("tutorial-message-middle");
                 }
+                if (s == 4) {
+                    // It asks the player to watch the board: the crime scene of the first night shows.
+                    auto* scene = client.TileAt(PositionEntity{3, 1});
+                    ASSERT_NE(scene, nullptr);
+                    const auto point = controller->TileCanvasPoint(*scene);
+                    ASSERT_TRUE(point.has_value());
+                    client.ExpectUncovered(*point, "the first night's crime scene");
+                    client.Shot("tutorial-message-watch-the-board");
+                }
+                if (s == TutorialScenarioManager::LastScenario) {
+                    client.Shot("tutorial-message-over-the-result");
+                }
                 client.TapMessage();
                 if (s == 12 && i == 1) {
                     // The AI players' votes make the vote buttons usable for the player's turn
