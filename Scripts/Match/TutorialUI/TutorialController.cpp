@@ -190,8 +190,30 @@ void TutorialController::PrepareSpotlight(int scenario) {
     }
 }
 
+bool TutorialController::PlaceSpotlightBesidePopUp() {
+    const auto place = _settings.ConfirmPlace ? _settings.ConfirmPlace() : std::nullopt;
+    if (!place) {
+        return false;
+    }
+    // Beside the pop-up at its button's height, so that neither the button nor the question is
+    // hidden: on the left where there is room right of the player views, else on the right.
+    constexpr float reach = TutorialSpotlightView::Width + TutorialSpotlightView::Height;
+    const float left = place->PopUp.x - PopUpGap;
+    auto& spotlight = _view.SpotlightView();
+    if (left - reach >= LeftColumnRight) {
+        spotlight.SetTarget({left, place->Button.y}, TutorialSpotlightView::Pointing::Right);
+    } else {
+        spotlight.SetTarget({place->PopUp.x + place->PopUp.width + PopUpGap, place->Button.y},
+                            TutorialSpotlightView::Pointing::Left);
+    }
+    return true;
+}
+
 void TutorialController::PlaceSpotlight() {
     std::optional<glm::vec2> point;
+    if (_spotlightTile != nullptr && PlaceSpotlightBesidePopUp()) {
+        return;
+    }
     if (_spotlightTile != nullptr && _settings.TilePoint) {
         point = _settings.TilePoint(*_spotlightTile, TileTopHeight);
         if (point) {
@@ -200,7 +222,8 @@ void TutorialController::PlaceSpotlight() {
             if (top > CanvasHeight - TopMargin) {
                 // No room above: point up at the tile's centre from below it.
                 if (const auto base = _settings.TilePoint(*_spotlightTile, 0.0f)) {
-                    _view.SpotlightView().SetTarget({base->x, base->y - SpotlightOffsetY}, true);
+                    _view.SpotlightView().SetTarget({base->x, base->y - SpotlightOffsetY},
+                                                    TutorialSpotlightView::Pointing::Up);
                     return;
                 }
             }

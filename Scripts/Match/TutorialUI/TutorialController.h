@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "Platform/Engine/Core/Rect.h"
 #include "Platform/Engine/Scene/Node.h"
 #include "Platform/Rx/CompositeDisposable.h"
 #include "Platform/Rx/SerialDisposable.h"
@@ -49,12 +50,22 @@ public:
     // canvas's top edge (a back row seen from a low camera).
     static constexpr float CanvasHeight = 1080.0f;
     static constexpr float TopMargin = 12.0f;
+    // Room between the confirm pop-up and the spotlight's tip beside it.
+    static constexpr float PopUpGap = 12.0f;
+    // The player views down the left edge end about here.
+    static constexpr float LeftColumnRight = 450.0f;
 
     // Where the camera shows the point this high over a tile's centre, and a player's vote button,
     // on the canvas now.
     using TileScreenPoint =
         std::function<std::optional<glm::vec2>(const Tutorial::ITutorialTileObject&, float height)>;
     using VoteScreenPoint = std::function<std::optional<glm::vec2>(const std::string& playerId)>;
+    // The confirm pop-up while it shows: its box and the centre of its confirm button.
+    struct PopUpPlace {
+        Platform::Engine::Rect PopUp;
+        glm::vec2 Button{0.0f};
+    };
+    using PopUpScreenPlace = std::function<std::optional<PopUpPlace>()>;
 
     struct Settings {
         // The engine context's scheduler (the manual clock when headless) when null.
@@ -63,6 +74,7 @@ public:
         Platform::Rx::MessageBroker* Broker = nullptr;
         TileScreenPoint TilePoint;
         VoteScreenPoint VotePoint;
+        PopUpScreenPlace ConfirmPlace;
     };
 
     TutorialController(TutorialView& view, Settings settings, std::string name = "TutorialController");
@@ -89,6 +101,7 @@ private:
     void Last();
     void PrepareSpotlight(int scenario);
     void PlaceSpotlight();
+    bool PlaceSpotlightBesidePopUp();
     TutorialMessageView& CurrentMessageView();
 
     TutorialView& _view;

@@ -1,11 +1,13 @@
 // The heads-up views first: their headers name the shared Common namespace in a way that the
 // match rules' own Common namespace, once declared, would capture.
+#include "Scripts/Match/UI/ConfirmView.h"
 #include "Scripts/Match/UI/MatchView.h"
 #include "Scripts/Match/UI/VoteView.h"
 
 #include "Scripts/Match/TutorialUI/TutorialScreen.h"
 
 #include <utility>
+#include <vector>
 
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardView.h"
@@ -16,6 +18,7 @@
 #include "Scripts/Match/Objects/TileObject.h"
 #include "Scripts/Match/Tutorial/TutorialScenarioManager.h"
 #include "Scripts/Match/TutorialUI/TutorialController.h"
+#include "Scripts/Match/TutorialUI/TutorialMessageView.h"
 #include "Scripts/Match/TutorialUI/TutorialView.h"
 
 namespace Whitmoor::Scripts::Match::TutorialUI {
@@ -53,6 +56,27 @@ TutorialController& TutorialScreen::Build(Platform::Engine::Scene& scene,
         // Over the button and the row of votes it has received.
         return vote->VoteButton().WorldPointAt({0.5f, 1.0f}) + glm::vec2(0.0f, VoteMarkerGap);
     };
+    auto& confirm = matchView.Confirm();
+    settings.ConfirmPlace = [&confirm]() -> std::optional<TutorialController::PopUpPlace> {
+        if (!confirm.IsShowing()) {
+            return std::nullopt;
+        }
+        return TutorialController::PopUpPlace{confirm.PopUp().Geometry().WorldBounds(),
+                                              confirm.ConfirmButton().WorldCenter()};
+    };
+    // The pop-up opens clear of the message the player is reading.
+    confirm.SetKeepClearOf([&view] {
+        std::vector<Platform::Engine::Rect> shown;
+        if (view.IsActiveSelf()) {
+            for (auto position : {Tutorial::MessagePositionType::Top, Tutorial::MessagePositionType::Middle,
+                                  Tutorial::MessagePositionType::Bottom}) {
+                if (auto& message = view.MessageView(position); message.IsActiveSelf()) {
+                    shown.push_back(message.Geometry().WorldBounds());
+                }
+            }
+        }
+        return shown;
+    });
     return canvas.AddChild<TutorialController>(view, std::move(settings));
 }
 

@@ -65,31 +65,70 @@ void TutorialSpotlightView::SetText(const std::string& text) {
     _messageText->SetText(text);
 }
 
-void TutorialSpotlightView::SetTarget(glm::vec2 canvasPoint, bool flipped) {
+void TutorialSpotlightView::SetTarget(glm::vec2 canvasPoint, Pointing pointing) {
     _target = canvasPoint;
-    _flipped = flipped;
-    // The tip is the view's pivot: its bottom edge, or its top edge when flipped.
-    SetPivot({0.5f, flipped ? 1.0f : 0.0f});
-    const float tipEdge = flipped ? 1.0f : 0.0f;
-    const float bubbleEdge = 1.0f - tipEdge;
-    _arrow->SetAnchor({0.5f, tipEdge});
-    _arrow->SetPosition({0.0f, (flipped ? -1.0f : 1.0f) * ArrowSize * 0.7f});
-    _bubble->SetAnchor({0.5f, bubbleEdge});
-    _bubble->SetPivot({0.5f, bubbleEdge});
+    if (pointing != _pointing && _bob) {
+        // The bob runs along the arrow: start it anew on the other axis.
+        _bob->Kill();
+        _bob.reset();
+        _marker->SetPosition({0.0f, 0.0f});
+        if (IsActiveSelf()) {
+            StartBob();
+        }
+    }
+    _pointing = pointing;
+    const bool sideways = pointing == Pointing::Left || pointing == Pointing::Right;
+    // The tip is the view's pivot, on the edge the arrow points to; the bubble fills the far edge.
+    glm::vec2 tip{0.5f, 0.0f};
+    glm::vec2 arrowOffset{0.0f, ArrowSize * 0.7f};
+    switch (pointing) {
+        case Pointing::Down:
+            break;
+        case Pointing::Up:
+            tip = {0.5f, 1.0f};
+            arrowOffset = {0.0f, -ArrowSize * 0.7f};
+            break;
+        case Pointing::Left:
+            tip = {0.0f, 0.5f};
+            arrowOffset = {ArrowSize * 0.7f, 0.0f};
+            break;
+        case Pointing::Right:
+            tip = {1.0f, 0.5f};
+            arrowOffset = {-ArrowSize * 0.7f, 0.0f};
+            break;
+    }
+    SetSize(sideways ? glm::vec2{Width + (Height - BubbleHeight), BubbleHeight} : glm::vec2{Width, Height});
+    SetPivot(tip);
+    const glm::vec2 far{sideways ? 1.0f - tip.x : 0.5f, sideways ? 0.5f : 1.0f - tip.y};
+    _arrow->SetAnchor(tip);
+    _arrow->SetPosition(arrowOffset);
+    _bubble->SetAnchor(far);
+    _bubble->SetPivot(far);
     _bubble->SetPosition({0.0f, 0.0f});
     SetWorldPosition(canvasPoint);
 }
 
-std::shared_ptr<Platform::Tween::Sequence> TutorialSpotlightView::Show() {
-    if (!_bob || !_bob->IsActive()) {
-        _marker->SetPosition({0.0f, 0.0f});
-        _bob = NewSequence();
-        // Away from the target and back.
-        const float away = _flipped ? -BobHeight : BobHeight;
+void TutorialSpotlightView::StartBob() {
+    _marker->SetPosition({0.0f, 0.0f});
+    _bob = NewSequence();
+    // Away from the target and back, along the arrow.
+    const bool sideways = _pointing == Pointing::Left || _pointing == Pointing::Right;
+    const bool positive = _pointing == Pointing::Down || _pointing == Pointing::Left;
+    const float away = positive ? BobHeight : -BobHeight;
+    if (sideways) {
+        _bob->Append(Engine::Tweens::MoveX(*_marker, away, BobDuration)->SetEase(Ease::InOutSine));
+        _bob->Append(Engine::Tweens::MoveX(*_marker, 0.0f, BobDuration)->SetEase(Ease::InOutSine));
+    } else {
         _bob->Append(Engine::Tweens::MoveY(*_marker, away, BobDuration)->SetEase(Ease::InOutSine));
         _bob->Append(Engine::Tweens::MoveY(*_marker, 0.0f, BobDuration)->SetEase(Ease::InOutSine));
-        _bob->SetLoops(Platform::Tween::Sequence::Forever);
-        _bob->Play();
+    }
+    _bob->SetLoops(Platform::Tween::Sequence::Forever);
+    _bob->Play();
+}
+
+std::shared_ptr<Platform::Tween::Sequence> TutorialSpotlightView::Show() {
+    if (!_bob || !_bob->IsActive()) {
+        StartBob();
     }
     return FadeBaseView::Show();
 }

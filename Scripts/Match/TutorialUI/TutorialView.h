@@ -24,8 +24,11 @@ public:
     // Centre of the message boxes: right of the player views down the left edge.
     static constexpr float MessageCenterX = 1060.0f;
     static constexpr float TopMessageY = 850.0f;
-    static constexpr float MiddleMessageY = 560.0f;
-    static constexpr float BottomMessageY = 215.0f;
+    // Over the board's back rows, clear of the crime scenes in its middle, and on the result
+    // screen between its title and the rows of players.
+    static constexpr float MiddleMessageY = 650.0f;
+    // Its lower edge clear over the night's skip button (up to 168), which shows in the crime steps.
+    static constexpr float BottomMessageY = 295.0f;
     // Just over the night's skip button (bottom right of the match screen).
     static constexpr glm::vec2 SkipCrimeSpotlightPosition{1680.0f, 182.0f};
 

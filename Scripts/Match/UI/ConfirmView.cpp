@@ -87,21 +87,63 @@ void ConfirmView::SetIsNight(bool isNight) {
     }
 }
 
+namespace {
+
+// The pop-up box's lower left corner for a placement, kept on the canvas.
+glm::vec2 BoxCorner(glm::vec2 canvasPoint, bool above) {
+    const float halfWidth = ConfirmView::PopUpWidth / 2.0f;
+    const float margin = ConfirmView::EdgeMargin;
+    const float x =
+        std::clamp(canvasPoint.x, margin + halfWidth, CanvasWidth - margin - halfWidth) - halfWidth;
+    const float y =
+        above ? canvasPoint.y + PointerGap : canvasPoint.y - PointerGap - ConfirmView::PopUpHeight;
+    return {x, std::clamp(y, margin, CanvasHeight - margin - ConfirmView::PopUpHeight)};
+}
+
+bool Overlaps(const Engine::Rect& a, glm::vec2 corner) {
+    return a.x < corner.x + ConfirmView::PopUpWidth && corner.x < a.x + a.width &&
+           a.y < corner.y + ConfirmView::PopUpHeight && corner.y < a.y + a.height;
+}
+
+}  // namespace
+
 void ConfirmView::SetPlacement(glm::vec2 canvasPoint, bool above) {
-    // Pivot on the edge that faces the point, then keep the whole box on the canvas.
-    _popUp->SetPivot({0.5f, above ? 0.0f : 1.0f});
-    const float halfWidth = PopUpWidth / 2.0f;
-    glm::vec2 edge{canvasPoint.x, above ? canvasPoint.y + PointerGap : canvasPoint.y - PointerGap};
-    edge.x = std::clamp(edge.x, EdgeMargin + halfWidth, CanvasWidth - EdgeMargin - halfWidth);
-    if (above) {
-        edge.y = std::clamp(edge.y, EdgeMargin, CanvasHeight - EdgeMargin - PopUpHeight);
-    } else {
-        edge.y = std::clamp(edge.y, EdgeMargin + PopUpHeight, CanvasHeight - EdgeMargin);
+    const auto keepClear = _keepClearOf ? _keepClearOf() : std::vector<Engine::Rect>{};
+    const auto isClear = [&](glm::vec2 corner) {
+        return std::none_of(keepClear.begin(), keepClear.end(),
+                            [&](const Engine::Rect& r) { return Overlaps(r, corner); });
+    };
+    glm::vec2 corner = BoxCorner(canvasPoint, above);
+    if (!isClear(corner) && isClear(BoxCorner(canvasPoint, !above))) {
+        above = !above;
+        corner = BoxCorner(canvasPoint, above);
     }
-    _popUp->SetWorldPosition(edge);
+    for (const auto& r : keepClear) {
+        if (isClear(corner)) {
+            break;
+        }
+        if (!Overlaps(r, corner)) {
+            continue;
+        }
+        // Out past the nearer edge of what it covers, if the canvas has room there.
+        const float up = r.y + r.height + EdgeMargin;
+        const float down = r.y - EdgeMargin - PopUpHeight;
+        const bool upFits = up + PopUpHeight <= CanvasHeight - EdgeMargin;
+        const bool downFits = down >= EdgeMargin;
+        if (upFits && (!downFits || up - corner.y < corner.y - down)) {
+            corner.y = up;
+        } else if (downFits) {
+            corner.y = down;
+        }
+    }
+    above = corner.y + PopUpHeight * 0.5f >= canvasPoint.y;
+    _popUp->SetPivot({0.0f, 0.0f});
+    _popUp->SetWorldPosition(corner);
 
     // The pointer aims at the point from the facing edge, as far along it as the box allows.
-    const float along = std::clamp(canvasPoint.x - edge.x, -halfWidth + 36.0f, halfWidth - 36.0f);
+    const float halfWidth = PopUpWidth / 2.0f;
+    const float along =
+        std::clamp(canvasPoint.x - (corner.x + halfWidth), -halfWidth + 36.0f, halfWidth - 36.0f);
     _arrow->SetAnchor({0.5f, above ? 0.0f : 1.0f});
     _arrow->SetPosition({along, 0.0f});
 }

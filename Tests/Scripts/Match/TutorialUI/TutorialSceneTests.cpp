@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Engine/Board/BoardView.h"
+#include "Platform/Engine/Core/Rect.h"
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Text.h"
@@ -30,6 +31,10 @@ using Scripts::Match::Tutorial::MessagePositionType;
 using Scripts::Match::Tutorial::TutorialScenarioManager;
 using Scripts::Match::TutorialUI::TutorialController;
 using Scripts::Match::TutorialUI::TutorialMessageView;
+
+bool Overlap(const Platform::Engine::Rect& a, const Platform::Engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 std::string AI(int n) {
     return "AI-Player" + std::to_string(n);
@@ -65,6 +70,21 @@ public:
     }
     bool SpotlightShown() { return Spotlight().IsActiveSelf() && Spotlight().Opacity() >= 1.0f; }
 
+    // Fails when a tutorial box or the spotlight's bubble lies over the point the player must press.
+    void ExpectUncovered(glm::vec2 point, const std::string& what) {
+        for (auto p : {MessagePositionType::Top, MessagePositionType::Middle, MessagePositionType::Bottom}) {
+            auto& view = MessageView(p);
+            if (view.IsActiveSelf() && view.Opacity() > 0.0f) {
+                EXPECT_FALSE(view.Geometry().WorldBounds().Contains(point))
+                    << "a message box covers " << what;
+            }
+        }
+        if (Spotlight().IsActiveSelf() && Spotlight().Opacity() > 0.0f) {
+            EXPECT_FALSE(Spotlight().Bubble().Geometry().WorldBounds().Contains(point))
+                << "the spotlight covers " << what;
+        }
+    }
+
     // Runs until the step's message `index` is up and waits for a tap; false when it did not come.
     bool WaitForTapMessage(int scenario, int index, double maxSeconds = 60.0) {
         return RunUntil(
@@ -91,7 +111,7 @@ public:
     }
 
     // Taps the tile where the camera shows it, checking that the spotlight points at it first.
-    void TapSpotlitTile(const PositionEntity& position) {
+    void TapSpotlitTile(const PositionEntity& position, const std::string& where) {
         auto* tile = TileAt(position);
         ASSERT_NE(tile, nullptr);
         const auto point = controller->TileCanvasPoint(*tile);
@@ -105,8 +125,30 @@ public:
         EXPECT_GT(gap, 0.0f) << "the spotlight's tip is on the wrong side of the tile";
         EXPECT_LT(gap, 200.0f) << "the spotlight's tip is far from the tile";
         EXPECT_TRUE(tile->IsHighlighting()) << "the tile to pick is highlighted";
+        ExpectUncovered(*point, where + ": the tile to pick");
+        // The night's skip button shows in the crime steps, though unusable: no box runs over it.
+        if (auto& skip = controller->View().SkipButton(); skip.IsActiveInHierarchy()) {
+            const auto bounds = skip.Geometry().WorldBounds();
+            for (auto p :
+                 {MessagePositionType::Top, MessagePositionType::Middle, MessagePositionType::Bottom}) {
+                if (MessageView(p).IsActiveSelf()) {
+                    EXPECT_FALSE(Overlap(MessageView(p).Geometry().WorldBounds(), bounds))
+                        << where << ": a message box runs over the skip button";
+                }
+            }
+        }
         ASSERT_TRUE(TapTile(tile->GetTileEntity())) << "the spotlit tile opens the pop-up";
-        Tap(ConfirmPoint());
+        // Then the spotlight stands beside the pop-up, pointing at its button, and hides none of it.
+        Run(0.5);
+        const auto confirm = ConfirmPoint();
+        ExpectUncovered(confirm, where + ": the confirm button");
+        const auto popUp = controller->View().Confirm().PopUp().Geometry().WorldBounds();
+        EXPECT_FALSE(Overlap(Spotlight().Bubble().Geometry().WorldBounds(), popUp))
+            << where << ": the spotlight lies over the pop-up";
+        EXPECT_NEAR(Spotlight().Target().y, confirm.y, 20.0f)
+            << where << ": the spotlight points beside the button";
+        Shot("tutorial-" + where + "-confirm");
+        Tap(confirm);
     }
 
     // Runs until the record changes; false when it did not.
@@ -170,6 +212,18 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 if (s == 0 && i == 0) {
                     client.Shot("tutorial-message-middle");
                 }
+                if (s == 4) {
+                    // It asks the player to watch the board: the crime scene of the first night shows.
+                    auto* scene = client.TileAt(PositionEntity{3, 1});
+                    ASSERT_NE(scene, nullptr);
+                    const auto point = controller->TileCanvasPoint(*scene);
+                    ASSERT_TRUE(point.has_value());
+                    client.ExpectUncovered(*point, "the first night's crime scene");
+                    client.Shot("tutorial-message-watch-the-board");
+                }
+                if (s == TutorialScenarioManager::LastScenario) {
+                    client.Shot("tutorial-message-over-the-result");
+                }
                 client.TapMessage();
                 if (s == 12 && i == 1) {
                     // The AI players' votes make the vote buttons usable for the player's turn
@@ -210,7 +264,7 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                     client.Shot("tutorial-message-bottom-spotlight-tile");
                 }
                 const auto before = client.Latest();
-                client.TapSpotlitTile(tile->second);
+                client.TapSpotlitTile(tile->second, "step-" + std::to_string(s));
                 ASSERT_FALSE(HasFatalFailure()) << where;
                 EXPECT_TRUE(client.RecordChanges(before, 5.0))
                     << where << ": the confirmed tile was not played";
@@ -224,6 +278,7 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 ASSERT_TRUE(client.RunUntil([&] { return client.SpotlightShown(); }, 3.0));
                 client.Shot("tutorial-spotlight-skip");
                 const auto skip = controller->View().SkipButton().WorldCenter();
+                client.ExpectUncovered(skip, "the skip button");
                 EXPECT_LT(glm::length(client.Spotlight().Target() - skip), 140.0f)
                     << "the spotlight points at the skip button";
                 EXPECT_TRUE(controller->View().SkipButton().Interactable());
@@ -239,6 +294,7 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 ExpectNothingHappens(client, "a vote for another player than the one asked for");
                 EXPECT_EQ(client.Latest().ProvisionalVotes.size(), votes);
                 const auto target = client.VotePoint(AI(1));
+                client.ExpectUncovered(target, "AI player 1's vote button");
                 EXPECT_LT(glm::length(client.Spotlight().Target() - target), 120.0f)
                     << "the spotlight points at AI player 1's vote button";
                 client.Tap(target);
@@ -247,6 +303,10 @@ TEST(TutorialScene, PlayedFromStepZeroToTheResultWherePointed) {
                 EXPECT_EQ(client.Latest().ProvisionalVotes.back().VotedId, AI(1));
             } else if (s == 14) {
                 // Any choice ends it the scripted way.
+                for (int n = 1; n <= 5; ++n) {
+                    client.ExpectUncovered(client.VotePoint(AI(n)), "the final vote button of " + AI(n));
+                }
+                client.Shot("tutorial-final-vote");
                 client.Tap(client.VotePoint(AI(3)));
                 ASSERT_TRUE(client.RunUntil([&] { return !client.results.empty(); }, 60.0))
                     << "the result was never shown";
