@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Apps/whitmoor/ClientBackend.h"
+#include "Apps/whitmoor/ClientChoices.h"
 #include "Apps/whitmoor/MatchLauncher.h"
 #include "Apps/whitmoor/OnlineRun.h"
 #include "Apps/whitmoor/TutorialAutoplay.h"
@@ -22,11 +23,9 @@
 #include "Platform/Engine/Scene/Scene.h"
 #include "Platform/Engine/Scene/SceneManager.h"
 #include "Platform/Rx/MainThreadScheduler.h"
-#include "Scripts/Common/Controller/PrepareMatchController.h"
 #include "Scripts/Common/Extensions/StringToEnumExtensions.h"
 #include "Scripts/Common/Shell/UserPreferences.h"
 #include "Scripts/Common/UI/LoadingCanvas.h"
-#include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Common/Util/AnimationQueue.h"
 #include "Scripts/Gallery/GalleryScene.h"
 #include "Scripts/Match/Entities/MatchEntity.h"
@@ -45,27 +44,6 @@ using Scripts::Match::Models::ReplayMatchModel;
 constexpr const char* BootSceneName = "Boot";
 // A headless run that has not reached its result after this much game time has gone wrong.
 constexpr double HeadlessGameSecondsLimit = 2 * 60 * 60;
-
-std::filesystem::path DataFolderOf(const ClientOptions& options) {
-    if (!options.DataFolder.empty()) {
-        return options.DataFolder;
-    }
-    auto folder = ReplayMatchModel::DefaultFolder();
-    return folder.empty() ? std::filesystem::current_path() : folder;
-}
-
-// The solo match's map: the one asked for, which must suit the number of players, or the first.
-Scripts::Title::Common::Rules::MapType SoloMap(int players, const std::string& asked) {
-    const auto options = Scripts::Title::Common::Rules::GetMapOptions(players);
-    if (asked.empty()) {
-        return Scripts::Common::Extensions::GetMapType(options.front());
-    }
-    if (std::find(options.begin(), options.end(), asked) == options.end()) {
-        throw std::runtime_error(fmt::format("Map {} is not a {}-player map; choose one of {}", asked,
-                                             players, fmt::join(options, ", ")));
-    }
-    return Scripts::Common::Extensions::GetMapType(asked);
-}
 
 // The N-th saved match, newest first; a clear error when there is none.
 Scripts::Match::Entities::MatchEntity SavedMatch(const std::filesystem::path& folder, int number) {
@@ -96,11 +74,8 @@ Scripts::Match::Entities::MatchEntity SavedMatch(const std::filesystem::path& fo
 
 // The process-wide pieces every scene shows over itself, in a first scene of their own.
 void RegisterBootScene(Application& app) {
-    app.Scenes().Register(BootSceneName, [&app](Platform::Engine::Scene& scene) {
-        scene.AddRoot<Scripts::Common::UI::LoadingCanvas>();
-        scene.AddRoot<Scripts::Common::UI::PopUpCanvas>();
-        scene.AddRoot<Scripts::Common::Controller::PrepareMatchController>(app.Scheduler());
-    });
+    app.Scenes().Register(BootSceneName,
+                          [&app](Platform::Engine::Scene& scene) { AddProcessWideRoots(app, scene); });
 }
 
 // Runs frames (showing the loading screen) until the work on another thread is done.
@@ -140,8 +115,9 @@ int RunMatch(const ClientOptions& options, std::ostream& out, std::ostream& err)
     std::optional<PrepareReplayMatchMessage> replay;
     const bool tutorial = options.Tutorial;
     if (options.SoloPlayers) {
-        solo =
-            PrepareSoloMatchMessage{"Easy", *options.SoloPlayers, SoloMap(*options.SoloPlayers, options.Map)};
+        solo = PrepareSoloMatchMessage{
+            "Easy", *options.SoloPlayers,
+            Scripts::Common::Extensions::GetMapType(MapFor(*options.SoloPlayers, options.Map))};
     } else if (!tutorial) {
         const auto match = SavedMatch(dataFolder, options.Replay.value_or(1));
         replay = PrepareReplayMatchMessage{match.Id, match.GetTotalSteps()};

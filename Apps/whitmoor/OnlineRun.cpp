@@ -21,6 +21,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Apps/whitmoor/ClientBackend.h"
+#include "Apps/whitmoor/ClientChoices.h"
 #include "Apps/whitmoor/ClientRun.h"
 #include "Apps/whitmoor/MatchLauncher.h"
 #include "Platform/Backend/BackendClient.h"
@@ -98,13 +99,8 @@ OnlineRequest ReadRequest(const ClientOptions& options) {
         if (players < 4 || players > 6) {
             throw std::runtime_error(fmt::format("--players {}: a room has 4, 5 or 6 players", players));
         }
-        const auto maps = Scripts::Title::Common::Rules::GetMapOptions(players);
-        if (!options.Map.empty() && std::find(maps.begin(), maps.end(), options.Map) == maps.end()) {
-            throw std::runtime_error(fmt::format("Map {} is not a {}-player map; choose one of {}",
-                                                 options.Map, players, fmt::join(maps, ", ")));
-        }
         request.Rule.NumPlayer = players;
-        request.Rule.MapType = options.Map.empty() ? maps.front() : options.Map;
+        request.Rule.MapType = MapFor(players, options.Map);
         return request;
     }
     const bool fiveDigits = room.size() == 5 && std::all_of(room.begin(), room.end(),
@@ -215,14 +211,6 @@ private:
     Clock::time_point _next = Clock::now() + Interval;
 };
 
-std::filesystem::path DataFolderFor(const ClientOptions& options) {
-    if (!options.DataFolder.empty()) {
-        return options.DataFolder;
-    }
-    auto folder = Scripts::Match::Models::ReplayMatchModel::DefaultFolder();
-    return folder.empty() ? std::filesystem::current_path() : folder;
-}
-
 std::string Localize(const std::string& key) {
     return Platform::Localization::TermTable::Instance().Get(key);
 }
@@ -235,7 +223,7 @@ bool IsOnlineRun(const ClientOptions& options) {
 
 int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err) {
     const auto request = ReadRequest(options);
-    const auto dataFolder = DataFolderFor(options);
+    const auto dataFolder = DataFolderOf(options);
     DataFolderLock lock(dataFolder);
     auto appOptions = options.App;
     if (!appOptions.preferencesFolder) {
@@ -263,11 +251,8 @@ int RunOnline(const ClientOptions& options, std::ostream& out, std::ostream& err
     std::string failure;
     bool handedOver = false;
     Platform::Rx::CompositeDisposable subscriptions;
-    app.Scenes().Register(OnlineSceneName, [&app](Platform::Engine::Scene& scene) {
-        scene.AddRoot<Scripts::Common::UI::LoadingCanvas>();
-        scene.AddRoot<Scripts::Common::UI::PopUpCanvas>();
-        scene.AddRoot<Scripts::Common::Controller::PrepareMatchController>(app.Scheduler());
-    });
+    app.Scenes().Register(OnlineSceneName,
+                          [&app](Platform::Engine::Scene& scene) { AddProcessWideRoots(app, scene); });
     app.Scenes().LoadScene(OnlineSceneName);
     app.RunFrame();
     if (auto* loading = Scripts::Common::UI::LoadingCanvas::Instance()) {
