@@ -3,8 +3,9 @@
 // frame with the camera still and moving between the day view and the night close-up; the time
 // the client takes to its first frame (in this process, and `whitmoor --solo 6 --headless
 // --frames 1` with the local server it starts); and the resident memory after a whole autoplayed
-// match against that after its first frame. Goals: median frame 4 ms still and 16 ms moving at
-// 1280 x 720, memory within 1.2 times. Options: --seconds S of frames timed per case, --client PATH
+// match against that after its first frame and once the board is up, then after two more matches
+// in the same process. Goals: median frame 4 ms still and 16 ms moving at 1280 x 720, memory
+// within 1.2 times. Options: --seconds S of frames timed per case, --client PATH
 // of the client binary, --only memory|first|frames for one part alone.
 
 // The views first: their headers name the shared Common namespace in a way that the match rules'
@@ -246,31 +247,55 @@ void FirstFrameOfClient(const std::string& client) {
     std::filesystem::remove_all(data, ignored);
 }
 
-void MemoryOverAMatch() {
+void MemoryOverMatches() {
     SoloClient client(1280, 720, true);
     client.Load();
     client.App().RunFrame();
     const long first = ResidentKiB();
-    // The first frame is the match-found screen; the board comes up 9 s later.
+    // The first frame is the match-found screen; the board comes up 9 s later, and its still
+    // picture is made once the tiles and tokens have come to rest.
     client.FastForward(
-        [&] { return client.controller != nullptr && !client.controller->TileObjects().empty(); }, 60.0);
-    client.App().RunFrames(30);
+        [&] {
+            return client.controller != nullptr && !client.controller->TileObjects().empty() &&
+                   client.controller->Board().Renderer().CacheBuilds() > 0;
+        },
+        60.0, 1);
     const long board = ResidentKiB();
-    // Every 20th frame drawn, so that what drawing keeps is counted too.
-    const bool ended = client.FastForward([&] { return client.ended; }, 3600.0, 20);
-    client.App().RunFrame();
-    const long last = ResidentKiB();
-    if (!ended) {
-        std::printf("memory: the autoplayed match did not reach its result within an hour of game time\n");
+    // Every 20th frame drawn, so that what drawing keeps is counted too. Later matches run in
+    // the same process, as a window's "Play again" does.
+    constexpr int Matches = 3;
+    std::vector<long> ends;
+    double gameSeconds = 0.0;
+    for (int match = 0; match < Matches; ++match) {
+        if (match > 0) {
+            client.ended = false;
+            client.controller = nullptr;
+            client.Load();
+        }
+        const double start = client.Now();
+        if (!client.FastForward([&] { return client.ended; }, 3600.0, 20)) {
+            std::printf("memory: an autoplayed match did not reach its result within an hour of game time\n");
+            return;
+        }
+        client.App().RunFrame();
+        gameSeconds = client.Now() - start;
+        ends.push_back(ResidentKiB());
     }
-    const auto ratio = [last](long from) {
-        return from > 0 ? static_cast<double>(last) / static_cast<double>(from) : 0.0;
+    const auto mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
+    const auto ratio = [](long to, long from) {
+        return from > 0 ? static_cast<double>(to) / static_cast<double>(from) : 0.0;
     };
     std::printf(
-        "resident memory: after the first frame %.1f MiB, once the board is up and drawn %.1f MiB, "
-        "after the whole match (%.0f s of game time) %.1f MiB: %.2fx the first frame, %.2fx the board's\n",
-        static_cast<double>(first) / 1024.0, static_cast<double>(board) / 1024.0, client.Now(),
-        static_cast<double>(last) / 1024.0, ratio(first), ratio(board));
+        "resident memory: after the first frame (match-found screen) %.1f MiB, once the board is up "
+        "with its still picture %.1f MiB, after the whole match (%.0f s of game time) %.1f MiB: "
+        "%.2fx the first frame, %.2fx the board's\n",
+        mib(first), mib(board), gameSeconds, mib(ends.front()), ratio(ends.front(), first),
+        ratio(ends.front(), board));
+    std::printf("resident memory after each of %d matches in one process:", Matches);
+    for (const long end : ends) {
+        std::printf(" %.1f MiB", mib(end));
+    }
+    std::printf(" (%.2fx the first match's)\n", ratio(ends.back(), ends.front()));
 }
 
 }  // namespace
@@ -293,7 +318,7 @@ int main(int argc, char** argv) {
     // Memory first, while the process is fresh.
     const auto runs = [&only](const char* part) { return only.empty() || only == part; };
     if (runs("memory")) {
-        MemoryOverAMatch();
+        MemoryOverMatches();
     }
     if (runs("first")) {
         FirstFrameInProcess();
