@@ -24,6 +24,24 @@ using MatchSceneTesting::MatchSceneClient;
 using Scripts::Match::Entities::MatchEntity;
 using Scripts::Title::Common::Rules;
 
+// Every vote button stands above the head of its token as the camera shows it, on the screen and
+// clear of the player panels.
+void ExpectVoteButtonsClearOfTheirTokens(MatchSceneClient& client) {
+    auto& view = client.controller->View();
+    const auto panels = view.PlayerArea().Geometry().WorldBounds();
+    for (const auto& [id, player] : client.Latest().Players) {
+        auto* token = client.controller->TokenObject(id);
+        ASSERT_NE(token, nullptr) << id;
+        const auto head = client.controller->Board().WorldToCanvas(
+            token->Anchor(Platform::Engine::Board::TokenAnchor::Top));
+        ASSERT_TRUE(head) << id;
+        const auto button = view.VoteViewOf(id)->Geometry().WorldBounds();
+        EXPECT_GT(button.y, head->y) << id << "'s vote button covers its token";
+        EXPECT_LE(button.y + button.height, 1080.0f) << id;
+        EXPECT_GE(button.x, panels.x + panels.width) << id << "'s vote button covers the player panels";
+    }
+}
+
 struct SoloCase {
     const char* Name;
     int NumPlayers;
@@ -114,6 +132,7 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
                     client.App().SetDrawFrames(true);
                     client.Shot(std::string("final-vote-") + c.Name);
                     client.App().SetDrawFrames(false);
+                    ExpectVoteButtonsClearOfTheirTokens(client);
                 }
                 client.Tap(client.VotePoint(match.FindJackPlayerId()));
                 client.Run(0.2);
