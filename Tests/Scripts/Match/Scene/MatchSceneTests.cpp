@@ -14,7 +14,9 @@
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Scripts/Match/UI/MatchPlayerView.h"
+#include "Scripts/Match/UI/PhaseCutInView.h"
 #include "Scripts/Match/UI/PhaseView.h"
+#include "Scripts/Match/UI/TurnView.h"
 #include "Tests/Scripts/Match/Models/MatchScript.h"
 
 namespace Whitmoor::Tests {
@@ -363,6 +365,52 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
 }
 
 // Autoplay: the AI also takes the local seat, so a match runs to its result with no input.
+// The local turn's banner fades in, stays a whole 1.5 s with no cut-in over it, and fades out
+// before the local player may pick a tile.
+TEST(MatchScene, TurnBannerStaysItsFullTimeBeforeTheLocalTurn) {
+    MatchSceneClient client;
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(5, "Easy", Rules::MapType::Map5A); });
+    auto* controller = client.controller;
+    auto& turn = controller->View().Turn();
+    auto& cutIn = controller->View().CutIn();
+    auto opacity = [](Platform::Engine::Node& node) {
+        return node.IsActiveInHierarchy() ? node.EffectiveOpacity() : 0.0f;
+    };
+    double shown = -1.0;
+    double full = -1.0;
+    double fading = -1.0;
+    double gone = -1.0;
+    const bool ended = client.RunUntil(
+        [&] {
+            const float now = opacity(turn);
+            if (now > 0.0f && shown < 0.0) {
+                shown = client.Now();
+            }
+            if (now >= 0.999f && full < 0.0) {
+                full = client.Now();
+            }
+            if (full >= 0.0 && now < 0.999f && fading < 0.0) {
+                fading = client.Now();
+            }
+            if (shown >= 0.0 && now == 0.0f) {
+                gone = client.Now();
+            }
+            if (now > 0.0f) {
+                EXPECT_EQ(opacity(cutIn), 0.0f) << "a cut-in over the banner at " << client.Now();
+                EXPECT_FALSE(controller->CanPlayerAct()) << "the turn began under the banner";
+            }
+            return gone >= 0.0;
+        },
+        300.0);
+    ASSERT_TRUE(ended) << "no turn banner";
+    const double frame = MatchSceneClient::FrameSeconds + 1e-6;
+    EXPECT_NEAR(full - shown, Scripts::Common::UI::FadeBaseView::Duration, frame) << "fade in";
+    EXPECT_NEAR(fading - full, Scripts::Match::UI::TurnView::StayDuration, frame) << "the banner's stay";
+    EXPECT_NEAR(gone - fading, Scripts::Common::UI::FadeBaseView::Duration, frame) << "fade out";
+    EXPECT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 5.0));
+}
+
 TEST(MatchScene, AutoplayRunsASoloMatchToItsResultAlone) {
     MatchSceneClient client({}, true);
     client.Load(
