@@ -350,7 +350,15 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
         EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "Escape cancels the pick";
         EXPECT_EQ(controller->SelectedTile(), nullptr);
     }
+    // With the pop-up open, a tap anywhere else (another free tile too) is its background: it
+    // cancels, and that same tap selects nothing.
     const auto tile = client.CentralTile(tiles);
+    ASSERT_TRUE(
+        client.TapTile(tiles.front().Position.IsSamePosition(tile.Position) ? tiles.back() : tiles.front()));
+    EXPECT_FALSE(client.TapTile(tile));
+    EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "a tap elsewhere cancels the pick";
+    EXPECT_EQ(controller->SelectedTile(), nullptr);
+    client.Run(1.0);
     ASSERT_TRUE(client.TapTile(tile));
     client.App().Script().PressKey(SDLK_RETURN);
     client.Run(1.5);
@@ -364,7 +372,6 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
     }
 }
 
-// Autoplay: the AI also takes the local seat, so a match runs to its result with no input.
 // The local turn's banner fades in, stays a whole 1.5 s with no cut-in over it, and fades out
 // before the local player may pick a tile.
 TEST(MatchScene, TurnBannerStaysItsFullTimeBeforeTheLocalTurn) {
@@ -411,6 +418,7 @@ TEST(MatchScene, TurnBannerStaysItsFullTimeBeforeTheLocalTurn) {
     EXPECT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 5.0));
 }
 
+// Autoplay: the AI also takes the local seat, so a match runs to its result with no input.
 TEST(MatchScene, AutoplayRunsASoloMatchToItsResultAlone) {
     MatchSceneClient client({}, true);
     client.Load(
