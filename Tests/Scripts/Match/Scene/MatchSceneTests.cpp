@@ -11,6 +11,8 @@
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardView.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Localization/TermTable.h"
+#include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Scripts/Match/UI/MatchPlayerView.h"
@@ -416,6 +418,37 @@ TEST(MatchScene, TurnBannerStaysItsFullTimeBeforeTheLocalTurn) {
     EXPECT_NEAR(fading - full, Scripts::Match::UI::TurnView::StayDuration, frame) << "the banner's stay";
     EXPECT_NEAR(gone - fading, Scripts::Common::UI::FadeBaseView::Duration, frame) << "fade out";
     EXPECT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 5.0));
+}
+
+// Escape mid-match asks before leaving, under a title of its own in the player's language;
+// Cancel keeps the match going.
+TEST(MatchScene, EscapeAsksBeforeLeavingUnderItsOwnTitle) {
+    using Scripts::Match::Scene::MatchController;
+    auto& terms = Platform::Localization::TermTable::Instance();
+    const auto previous = terms.CurrentLanguage();
+    for (const char* language : {"English", "Japanese"}) {
+        terms.SetCurrentLanguage(language);
+        MatchSceneClient client({}, false, "me", [&](const std::string& key) { return terms.Get(key); });
+        client.Load(
+            [](auto& controller) { controller.SetSoloMatchEssentialData(5, "Easy", Rules::MapType::Map5A); });
+        auto& popUp = client.App().Scenes().Current()->AddRoot<Scripts::Common::UI::PopUpCanvas>();
+        ASSERT_TRUE(client.RunUntil([&] { return client.controller->CanPlayerAct(); }, 300.0));
+        client.App().Script().PressKey(SDLK_ESCAPE);
+        client.Run(0.5);
+        ASSERT_TRUE(popUp.IsShown()) << language;
+        const auto title = terms.Get(MatchController::LeaveTitleTerm);
+        EXPECT_NE(title, MatchController::LeaveTitleTerm) << "the term table has no text for the title";
+        EXPECT_EQ(popUp.TitleText().GetText(), title);
+        EXPECT_TRUE(popUp.TitleText().IsActiveInHierarchy());
+        client.App().SetDrawFrames(true);
+        client.Shot(std::string("leave-dialog-") + language);
+        client.App().SetDrawFrames(false);
+        client.Tap(popUp.LeftButton1().WorldCenter());
+        client.Run(0.5);
+        EXPECT_FALSE(popUp.IsShown()) << "Cancel closes the question";
+        EXPECT_FALSE(client.controller->IsDisposed()) << "and the match goes on";
+    }
+    terms.SetCurrentLanguage(previous);
 }
 
 // Autoplay: the AI also takes the local seat, so a match runs to its result with no input.
