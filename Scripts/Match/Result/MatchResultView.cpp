@@ -77,7 +77,7 @@ MatchResultView::MatchResultView(std::string name) : FadeBaseView(std::move(name
     _bloodOverlay = &AddChild<Engine::Image>("BloodOverlay");
     _bloodOverlay->Stretch();
     _bloodOverlay->SetBlocksPointer(false);
-    _bloodOverlay->SetColor(Engine::Color::White().WithAlpha(0.45f));
+    _bloodOverlay->SetColor(Engine::Color::White().WithAlpha(0.85f));
 
     _inner = &AddChild<Engine::Node>("Inner");
     _inner->Stretch();
@@ -350,7 +350,7 @@ void MatchResultView::AppendSideIconAndTitle(Sequence& sequence) {
     sequence.AppendCallback([this, won, detective, blue] {
         _background->SetColor(blue ? WhitmoorColors::ResultBGBlue80() : WhitmoorColors::ResultBGRed80());
         _bloodOverlay->SetActive(!blue);
-        _bloodOverlay->SetSprite(UI::Style::Picture(*this, "Sprites/Match/Result", "bg_jack"));
+        _bloodOverlay->SetSprite(UI::Style::Picture(*this, "Sprites/Match/Result", "blood_overlay"));
         _sideIcon->SetSprite(
             UI::Style::Picture(*this, "Sprites/Match/Result", detective ? "side_detective" : "side_jack"));
         _sideIcon->SetAlpha(0.0f);

@@ -70,6 +70,9 @@ TEST_P(MatchResultSides, TitleBackgroundBloodAndIconFollowTheLocalSide) {
     EXPECT_EQ(view.Background().Color(),
               param.blue ? WhitmoorColors::ResultBGBlue80() : WhitmoorColors::ResultBGRed80());
     EXPECT_EQ(view.BloodOverlay().IsActiveSelf(), !param.blue);
+    if (!param.blue) {
+        EXPECT_FALSE(view.BloodOverlay().Sprite().IsEmpty()) << "the blood picture is packaged";
+    }
     const bool detective = std::string(param.myId) == "p0";
     EXPECT_NE(view.SideIcon().Sprite().name.find(detective ? "side_detective" : "side_jack"),
               std::string::npos)
