@@ -352,12 +352,17 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
         EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "Escape cancels the pick";
         EXPECT_EQ(controller->SelectedTile(), nullptr);
     }
-    // With the pop-up open, a tap anywhere else (another free tile too) is its background: it
-    // cancels, and that same tap selects nothing.
+    // With the pop-up open, a tap on another free tile, clear of the pop-up's box, lands on its
+    // background: it cancels, and that same tap selects nothing.
     const auto tile = client.CentralTile(tiles);
-    ASSERT_TRUE(
-        client.TapTile(tiles.front().Position.IsSamePosition(tile.Position) ? tiles.back() : tiles.front()));
-    EXPECT_FALSE(client.TapTile(tile));
+    ASSERT_TRUE(client.TapTile(tile));
+    const auto box = controller->View().Confirm().PopUp().Geometry().WorldBounds();
+    const auto other = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) {
+        const auto point = controller->TileCanvasPoint(*client.TileAt(t.Position));
+        return !t.Position.IsSamePosition(tile.Position) && point && !box.Contains(*point);
+    });
+    ASSERT_NE(other, tiles.end()) << "every other tile lies under the pop-up";
+    EXPECT_FALSE(client.TapTile(*other));
     EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "a tap elsewhere cancels the pick";
     EXPECT_EQ(controller->SelectedTile(), nullptr);
     client.Run(1.0);
