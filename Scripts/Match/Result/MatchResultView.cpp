@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -37,6 +38,8 @@ namespace {
 
 constexpr float CellGapX = 20.0f;
 constexpr float RowPitch = 117.0f;
+// Between the centres of neighbouring buttons of the bottom row.
+constexpr float ButtonSpacing = 430.0f;
 
 Scripts::Common::Shell::SoundManager* Sound() {
     return Scripts::Common::Shell::SoundManager::Instance();
@@ -77,7 +80,7 @@ MatchResultView::MatchResultView(std::string name) : FadeBaseView(std::move(name
     _bloodOverlay = &AddChild<Engine::Image>("BloodOverlay");
     _bloodOverlay->Stretch();
     _bloodOverlay->SetBlocksPointer(false);
-    _bloodOverlay->SetColor(Engine::Color::White().WithAlpha(0.45f));
+    _bloodOverlay->SetColor(Engine::Color::White().WithAlpha(0.85f));
 
     _inner = &AddChild<Engine::Node>("Inner");
     _inner->Stretch();
@@ -126,13 +129,15 @@ MatchResultView::MatchResultView(std::string name) : FadeBaseView(std::move(name
 
     _buttonArea = &_inner->AddChild<Engine::Node>("ButtonArea");
     UI::Style::PlaceCentered(*_buttonArea, {0.0f, -478.0f}, {1300.0f, 100.0f});
-    _titleButton = &ResultStyle::AddButton(*_buttonArea, "TitleButton", {-430.0f, 0.0f}, {380.0f, 96.0f},
-                                           34.0f, WhitmoorColors::MidnightBlue5(), Engine::Color::White());
+    _titleButton =
+        &ResultStyle::AddButton(*_buttonArea, "TitleButton", {-ButtonSpacing, 0.0f}, {380.0f, 96.0f}, 34.0f,
+                                WhitmoorColors::MidnightBlue5(), Engine::Color::White());
     _againButton =
         &ResultStyle::AddButton(*_buttonArea, "AgainButton", {0.0f, 0.0f}, {380.0f, 96.0f}, 34.0f,
                                 WhitmoorColors::TwilightOrange3(), WhitmoorColors::MidnightBlue0());
-    _shareButton = &ResultStyle::AddButton(*_buttonArea, "ShareButton", {430.0f, 0.0f}, {380.0f, 96.0f},
-                                           34.0f, WhitmoorColors::MidnightBlue5(), Engine::Color::White());
+    _shareButton =
+        &ResultStyle::AddButton(*_buttonArea, "ShareButton", {ButtonSpacing, 0.0f}, {380.0f, 96.0f}, 34.0f,
+                                WhitmoorColors::MidnightBlue5(), Engine::Color::White());
     _detailButton = &ResultStyle::AddButton(*_inner, "DetailButton", {0.0f, 0.0f}, {180.0f, 64.0f}, 28.0f,
                                             WhitmoorColors::MidnightBlue6(), Engine::Color::White());
     UI::Style::PlaceCentered(*_detailButton, {790.0f, 128.0f}, {180.0f, 64.0f});
@@ -260,8 +265,21 @@ std::shared_ptr<Sequence> MatchResultView::ShowResult(const Entities::MatchEntit
     return sequence;
 }
 
+void MatchResultView::SetAgainButtonShown(bool shown) {
+    _againButton->SetActive(shown);
+    std::vector<Engine::Button*> row{_titleButton};
+    if (shown) {
+        row.push_back(_againButton);
+    }
+    row.push_back(_shareButton);
+    const float first = -ButtonSpacing * static_cast<float>(row.size() - 1) / 2.0f;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i]->SetPosition({first + ButtonSpacing * static_cast<float>(i), 0.0f});
+    }
+}
+
 void MatchResultView::SoloResult(Sequence& sequence, const Entities::MatchEntity& match, bool showAgain) {
-    _againButton->SetActive(showAgain);
+    SetAgainButtonShown(showAgain);
     _rankArea->SetActive(false);
     // Beside the gauge of a rank result; here each cell, the local one too, has its own.
     _detailButton->SetActive(false);
@@ -277,7 +295,7 @@ void MatchResultView::SoloResult(Sequence& sequence, const Entities::MatchEntity
 }
 
 void MatchResultView::RankResult(Sequence& sequence, const Entities::MatchEntity& match, bool isReplay) {
-    _againButton->SetActive(!isReplay);
+    SetAgainButtonShown(!isReplay);
     _rankArea->SetActive(true);
     _detailButton->SetActive(true);
     const auto me = *_myPlayer;
@@ -350,7 +368,7 @@ void MatchResultView::AppendSideIconAndTitle(Sequence& sequence) {
     sequence.AppendCallback([this, won, detective, blue] {
         _background->SetColor(blue ? WhitmoorColors::ResultBGBlue80() : WhitmoorColors::ResultBGRed80());
         _bloodOverlay->SetActive(!blue);
-        _bloodOverlay->SetSprite(UI::Style::Picture(*this, "Sprites/Match/Result", "bg_jack"));
+        _bloodOverlay->SetSprite(UI::Style::Picture(*this, "Sprites/Match/Result", "blood_overlay"));
         _sideIcon->SetSprite(
             UI::Style::Picture(*this, "Sprites/Match/Result", detective ? "side_detective" : "side_jack"));
         _sideIcon->SetAlpha(0.0f);

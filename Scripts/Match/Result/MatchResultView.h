@@ -107,6 +107,8 @@ private:
     void AppendPlayerList(Platform::Tween::Sequence& sequence, const Entities::MatchEntity& match, bool blue,
                           bool withRankImage);
     void AppendButtons(Platform::Tween::Sequence& sequence);
+    // The again button shows or not; the buttons shown stand centred, with no gap for it.
+    void SetAgainButtonShown(bool shown);
     void AppendMusic(Platform::Tween::Sequence& sequence);
     void OpenDetail(const std::string& playerId);
     bool IsWon() const;

@@ -96,6 +96,7 @@ public:
     static constexpr const char* ErrorTitleTerm = "Common/ErrorTitle";
     static constexpr const char* ErrorButtonTerm = "Whitmoor/MatchResultTitleButton";
     // Leaving mid-match asks first, with the home screen's warning about leaving.
+    static constexpr const char* LeaveTitleTerm = "Whitmoor/MatchLeaveTitle";
     static constexpr const char* LeaveBodyTerm = "GameTitle/HomeDisconnectedNoticePopUpBody";
     static constexpr const char* LeaveYesTerm = "Common/OK";
     static constexpr const char* LeaveNoTerm = "Common/Cancel";

@@ -333,7 +333,7 @@ void MatchController::AskToLeave() {
         leave();
         return;
     }
-    popUp->SetTitleBodyActions("", Term(LeaveBodyTerm),
+    popUp->SetTitleBodyActions(Term(LeaveTitleTerm), Term(LeaveBodyTerm),
                                Scripts::Common::UI::PopUpAction(Term(LeaveYesTerm), leave),
                                Scripts::Common::UI::PopUpAction(Term(LeaveNoTerm), [] {
                                    if (auto* shown = Scripts::Common::UI::PopUpCanvas::Instance()) {

@@ -317,14 +317,27 @@ std::shared_ptr<Sequence> MatchView::HideSkipButton() {
 }
 
 void MatchView::ShowVoteButtons(const std::map<std::string, TokenScreenAnchors>& tokenAnchors, int maxPosZ) {
+    // The panels with their final-vote rows, where they stand now.
+    const Engine::Rect panels = _playerArea->Geometry().WorldBounds();
+    const Engine::Rect screen = _voteArea->Geometry().WorldBounds();
     for (const auto& [playerId, anchors] : tokenAnchors) {
         auto* vote = VoteViewOf(playerId);
         if (vote == nullptr) {
             continue;
         }
-        const glm::vec2 point = anchors.PosZ == maxPosZ       ? anchors.Top
-                                : anchors.PosZ == maxPosZ - 1 ? anchors.Middle
-                                                              : anchors.Bottom;
+        // Above the figure's head, never on it: a row further forward keeps its button lower, so
+        // that it stays off the tokens standing behind.
+        const float clearance = anchors.PosZ == maxPosZ       ? VoteClearanceBackRow
+                                : anchors.PosZ == maxPosZ - 1 ? VoteClearanceMiddleRow
+                                                              : VoteClearanceFrontRows;
+        glm::vec2 point = anchors.Top + glm::vec2(0.0f, clearance);
+        const glm::vec2 size = vote->Size();
+        point.y = std::min(point.y, screen.y + screen.height - VoteScreenMargin - size.y);
+        const bool overPanels = point.x - size.x / 2.0f < panels.x + panels.width &&
+                                point.y < panels.y + panels.height && point.y + size.y > panels.y;
+        if (overPanels) {
+            point.x = panels.x + panels.width + size.x / 2.0f + VoteScreenMargin;
+        }
         vote->SetPosition(point);
         vote->SetActive(true);
     }

@@ -43,6 +43,11 @@ public:
 
     static constexpr float SkipButtonHiddenX = 550.0f;
     static constexpr float SkipButtonShownX = 100.0f;
+    // Canvas units between a token's head and the bottom of its vote button, by row.
+    static constexpr float VoteClearanceBackRow = 24.0f;
+    static constexpr float VoteClearanceMiddleRow = 16.0f;
+    static constexpr float VoteClearanceFrontRows = 8.0f;
+    static constexpr float VoteScreenMargin = 8.0f;
     static constexpr float SkipButtonDuration = 1.0f;
     static constexpr float NewsPaperShownY = -444.0f;
     static constexpr float NewsPaperHiddenY = -1500.0f;
@@ -74,8 +79,9 @@ public:
     // Slides the skip button out (1 s), then deactivates it.
     std::shared_ptr<Platform::Tween::Sequence> HideSkipButton();
 
-    // Places each player's vote button at their token's top anchor (back row, Z == maxPosZ),
-    // middle anchor (one row in front) or bottom anchor (otherwise), and shows them.
+    // Places each player's vote button clear above their token's head (the projected top
+    // anchor): highest on the back row (Z == maxPosZ), lower one row in front, lowest on the rows
+    // before that; kept on the screen and right of the player panels; and shows them.
     void ShowVoteButtons(const std::map<std::string, TokenScreenAnchors>& tokenAnchors, int maxPosZ);
     // Every vote button but the local player's fades to 1 (usable) or 0.3 over 0.5 s, then takes
     // the usability; the local player's own button always becomes unusable.

@@ -103,7 +103,7 @@ MatchMakingSearchingView::MatchMakingSearchingView(std::function<std::string(con
     _grid->SetAnchor({0.5f, 0.5f});
     _grid->SetPosition({0.0f, -20.0f});
     _grid->SetSize({SeatWidth * 6, IconSize + 80.0f});
-    _cancel = &AddChild<Engine::Button>("CancelButton", "Cancel");
+    _cancel = &AddChild<Engine::Button>("CancelButton", Translate(CancelTerm));
     _cancel->SetAnchor({0.5f, 0.5f});
     _cancel->SetPosition({0.0f, -330.0f});
     _cancel->SetSize({360.0f, 100.0f});

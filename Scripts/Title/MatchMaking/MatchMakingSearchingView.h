@@ -45,6 +45,7 @@ public:
     static constexpr const char* MakingRoomTerm = "Whitmoor/MatchMakingMakingRoom";
     static constexpr const char* SearchingTerm = "Whitmoor/MatchMakingSearchingDetectives";
     static constexpr const char* WaitingTerm = "Whitmoor/MatchMakingWaitingDetectives";
+    static constexpr const char* CancelTerm = "Common/Cancel";
     static constexpr const char* RoomIdPrefix = "Room ID : ";
 
     // `localize` looks up terms; the key itself when empty.

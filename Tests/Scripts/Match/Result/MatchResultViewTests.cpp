@@ -70,6 +70,9 @@ TEST_P(MatchResultSides, TitleBackgroundBloodAndIconFollowTheLocalSide) {
     EXPECT_EQ(view.Background().Color(),
               param.blue ? WhitmoorColors::ResultBGBlue80() : WhitmoorColors::ResultBGRed80());
     EXPECT_EQ(view.BloodOverlay().IsActiveSelf(), !param.blue);
+    if (!param.blue) {
+        EXPECT_FALSE(view.BloodOverlay().Sprite().IsEmpty()) << "the blood picture is packaged";
+    }
     const bool detective = std::string(param.myId) == "p0";
     EXPECT_NE(view.SideIcon().Sprite().name.find(detective ? "side_detective" : "side_jack"),
               std::string::npos)
@@ -168,8 +171,19 @@ TEST(MatchResultViewTest, TheAgainButtonOfARoomNeedsARoomToGoBackTo) {
         Fixture fixture;
         fixture.view->SetRoomAgainAvailable(c.roomAvailable);
         fixture.Show(EndedMatch(c.type, 4), "p0", c.isReplay);
-        EXPECT_EQ(fixture.view->AgainButton().IsActiveSelf(), c.again)
+        auto& view = *fixture.view;
+        EXPECT_EQ(view.AgainButton().IsActiveSelf(), c.again)
             << c.type << " room " << c.roomAvailable << " replay " << c.isReplay;
+        // The row stays centred on the screen, with no gap where the again button would be.
+        const float title = view.TitleButton().WorldCenter().x;
+        const float share = view.ShareButton().WorldCenter().x;
+        EXPECT_NEAR((title + share) / 2.0f, 960.0f, 0.5f) << c.type << " " << c.again;
+        if (c.again) {
+            EXPECT_NEAR(view.AgainButton().WorldCenter().x, 960.0f, 0.5f);
+        } else {
+            const float gap = (share - title) - view.TitleButton().Size().x;
+            EXPECT_LT(gap, 100.0f) << "a hole in the row where the again button was";
+        }
     }
 }
 

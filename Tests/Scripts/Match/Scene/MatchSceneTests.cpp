@@ -11,10 +11,14 @@
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardView.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Localization/TermTable.h"
+#include "Scripts/Common/UI/PopUpCanvas.h"
 #include "Scripts/Match/Common/Constants.h"
 #include "Scripts/Match/Models/ReplayMatchModel.h"
 #include "Scripts/Match/UI/MatchPlayerView.h"
+#include "Scripts/Match/UI/PhaseCutInView.h"
 #include "Scripts/Match/UI/PhaseView.h"
+#include "Scripts/Match/UI/TurnView.h"
 #include "Tests/Scripts/Match/Models/MatchScript.h"
 
 namespace Whitmoor::Tests {
@@ -23,6 +27,24 @@ namespace {
 using MatchSceneTesting::MatchSceneClient;
 using Scripts::Match::Entities::MatchEntity;
 using Scripts::Title::Common::Rules;
+
+// Every vote button stands above the head of its token as the camera shows it, on the screen and
+// clear of the player panels.
+void ExpectVoteButtonsClearOfTheirTokens(MatchSceneClient& client) {
+    auto& view = client.controller->View();
+    const auto panels = view.PlayerArea().Geometry().WorldBounds();
+    for (const auto& [id, player] : client.Latest().Players) {
+        auto* token = client.controller->TokenObject(id);
+        ASSERT_NE(token, nullptr) << id;
+        const auto head = client.controller->Board().WorldToCanvas(
+            token->Anchor(Platform::Engine::Board::TokenAnchor::Top));
+        ASSERT_TRUE(head) << id;
+        const auto button = view.VoteViewOf(id)->Geometry().WorldBounds();
+        EXPECT_GT(button.y, head->y) << id << "'s vote button covers its token";
+        EXPECT_LE(button.y + button.height, 1080.0f) << id;
+        EXPECT_GE(button.x, panels.x + panels.width) << id << "'s vote button covers the player panels";
+    }
+}
 
 struct SoloCase {
     const char* Name;
@@ -114,6 +136,7 @@ TEST_P(SoloMatchScene, LocalDetectivePlaysToTheResultThroughTaps) {
                     client.App().SetDrawFrames(true);
                     client.Shot(std::string("final-vote-") + c.Name);
                     client.App().SetDrawFrames(false);
+                    ExpectVoteButtonsClearOfTheirTokens(client);
                 }
                 client.Tap(client.VotePoint(match.FindJackPlayerId()));
                 client.Run(0.2);
@@ -329,7 +352,20 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
         EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "Escape cancels the pick";
         EXPECT_EQ(controller->SelectedTile(), nullptr);
     }
+    // With the pop-up open, a tap on another free tile, clear of the pop-up's box, lands on its
+    // background: it cancels, and that same tap selects nothing.
     const auto tile = client.CentralTile(tiles);
+    ASSERT_TRUE(client.TapTile(tile));
+    const auto box = controller->View().Confirm().PopUp().Geometry().WorldBounds();
+    const auto other = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) {
+        const auto point = controller->TileCanvasPoint(*client.TileAt(t.Position));
+        return !t.Position.IsSamePosition(tile.Position) && point && !box.Contains(*point);
+    });
+    ASSERT_NE(other, tiles.end()) << "every other tile lies under the pop-up";
+    EXPECT_FALSE(client.TapTile(*other));
+    EXPECT_FALSE(controller->View().Confirm().IsShowing()) << "a tap elsewhere cancels the pick";
+    EXPECT_EQ(controller->SelectedTile(), nullptr);
+    client.Run(1.0);
     ASSERT_TRUE(client.TapTile(tile));
     client.App().Script().PressKey(SDLK_RETURN);
     client.Run(1.5);
@@ -341,6 +377,83 @@ TEST(MatchScene, TapsOnlyOpenThePopUpOnAFreeTileOnTheLocalTurn) {
         EXPECT_FALSE(client.TapTile(free)) << "not the local turn";
         break;
     }
+}
+
+// The local turn's banner fades in, stays a whole 1.5 s with no cut-in over it, and fades out
+// before the local player may pick a tile.
+TEST(MatchScene, TurnBannerStaysItsFullTimeBeforeTheLocalTurn) {
+    MatchSceneClient client;
+    client.Load(
+        [](auto& controller) { controller.SetSoloMatchEssentialData(5, "Easy", Rules::MapType::Map5A); });
+    auto* controller = client.controller;
+    auto& turn = controller->View().Turn();
+    auto& cutIn = controller->View().CutIn();
+    auto opacity = [](Platform::Engine::Node& node) {
+        return node.IsActiveInHierarchy() ? node.EffectiveOpacity() : 0.0f;
+    };
+    double shown = -1.0;
+    double full = -1.0;
+    double fading = -1.0;
+    double gone = -1.0;
+    const bool ended = client.RunUntil(
+        [&] {
+            const float now = opacity(turn);
+            if (now > 0.0f && shown < 0.0) {
+                shown = client.Now();
+            }
+            if (now >= 0.999f && full < 0.0) {
+                full = client.Now();
+            }
+            if (full >= 0.0 && now < 0.999f && fading < 0.0) {
+                fading = client.Now();
+            }
+            if (shown >= 0.0 && now == 0.0f) {
+                gone = client.Now();
+            }
+            if (now > 0.0f) {
+                EXPECT_EQ(opacity(cutIn), 0.0f) << "a cut-in over the banner at " << client.Now();
+                EXPECT_FALSE(controller->CanPlayerAct()) << "the turn began under the banner";
+            }
+            return gone >= 0.0;
+        },
+        300.0);
+    ASSERT_TRUE(ended) << "no turn banner";
+    const double frame = MatchSceneClient::FrameSeconds + 1e-6;
+    EXPECT_NEAR(full - shown, Scripts::Common::UI::FadeBaseView::Duration, frame) << "fade in";
+    EXPECT_NEAR(fading - full, Scripts::Match::UI::TurnView::StayDuration, frame) << "the banner's stay";
+    EXPECT_NEAR(gone - fading, Scripts::Common::UI::FadeBaseView::Duration, frame) << "fade out";
+    EXPECT_TRUE(client.RunUntil([&] { return controller->CanPlayerAct(); }, 5.0));
+}
+
+// Escape mid-match asks before leaving, under a title of its own in the player's language;
+// Cancel keeps the match going.
+TEST(MatchScene, EscapeAsksBeforeLeavingUnderItsOwnTitle) {
+    using Scripts::Match::Scene::MatchController;
+    auto& terms = Platform::Localization::TermTable::Instance();
+    const auto previous = terms.CurrentLanguage();
+    for (const char* language : {"English", "Japanese"}) {
+        terms.SetCurrentLanguage(language);
+        MatchSceneClient client({}, false, "me", [&](const std::string& key) { return terms.Get(key); });
+        client.Load(
+            [](auto& controller) { controller.SetSoloMatchEssentialData(5, "Easy", Rules::MapType::Map5A); });
+        auto& popUp = client.App().Scenes().Current()->AddRoot<Scripts::Common::UI::PopUpCanvas>();
+        ASSERT_TRUE(client.RunUntil([&] { return client.controller->CanPlayerAct(); }, 300.0));
+        client.App().Script().PressKey(SDLK_ESCAPE);
+        client.Run(0.5);
+        ASSERT_TRUE(popUp.IsShown()) << language;
+        const auto title = terms.Get(MatchController::LeaveTitleTerm);
+        EXPECT_NE(title, MatchController::LeaveTitleTerm) << "the term table has no text for the title";
+        EXPECT_EQ(popUp.TitleText().GetText(), title);
+        EXPECT_TRUE(popUp.TitleText().IsActiveInHierarchy());
+        client.App().SetDrawFrames(true);
+        client.Shot(std::string("leave-dialog-") + language);
+        client.App().SetDrawFrames(false);
+        client.Tap(popUp.LeftButton1().WorldCenter());
+        client.Run(0.5);
+        EXPECT_FALSE(popUp.IsShown()) << "Cancel closes the question";
+        EXPECT_FALSE(client.controller->IsDisposed()) << "and the match goes on";
+    }
+    terms.SetCurrentLanguage(previous);
 }
 
 // Autoplay: the AI also takes the local seat, so a match runs to its result with no input.

@@ -244,28 +244,43 @@ TEST(MatchViewTest, VoteButtonsRaiseTheirPlayerAndNeverTheLocalOne) {
     subscription.Dispose();
 }
 
-// The back row takes the top anchor, the row in front of it the middle one, the rest the bottom.
-TEST(MatchViewTest, VoteButtonsSitOnTheAnchorOfTheirRow) {
+// Buttons stand clear above their token's head, higher the further back the row; a token beside
+// the player panels gets its button right of them, and one by the top edge keeps it on the screen.
+TEST(MatchViewTest, VoteButtonsStandAboveTheirTokensClearOfThePanels) {
     Fixture fixture;
     auto& view = *fixture.view;
-    const auto players = MakePlayers(4);
+    const auto players = MakePlayers(5);
     view.SetPlayers(players, "p0", Constants::MatchType::Rank);
-    std::map<std::string, TokenScreenAnchors> anchors{
-        {"p0", {3, {400, 700}, {400, 650}, {400, 600}}},
-        {"p1", {2, {800, 700}, {800, 650}, {800, 600}}},
-        {"p2", {1, {1200, 700}, {1200, 650}, {1200, 600}}},
-        {"p3", {0, {1500, 500}, {1500, 450}, {1500, 400}}},
+    // Canvas points, Y up: top (the head), middle and bottom (the feet) of each figure.
+    const std::map<std::string, TokenScreenAnchors> anchors{
+        {"p0", {3, {1000, 700}, {1000, 650}, {1000, 600}}},
+        {"p1", {2, {1300, 500}, {1300, 450}, {1300, 400}}},
+        {"p2", {1, {1600, 300}, {1600, 250}, {1600, 200}}},
+        {"p3", {0, {500, 700}, {500, 650}, {500, 600}}},
+        {"p4", {3, {1400, 1060}, {1400, 1010}, {1400, 960}}},
     };
     view.ShowVoteButtons(anchors, 3);
-    const std::map<std::string, glm::vec2> expected{
-        {"p0", {400, 700}}, {"p1", {800, 650}}, {"p2", {1200, 600}}, {"p3", {1500, 400}}};
-    for (const auto& [id, point] : expected) {
+
+    const std::map<std::string, float> clearance{{"p0", MatchView::VoteClearanceBackRow},
+                                                 {"p1", MatchView::VoteClearanceMiddleRow},
+                                                 {"p2", MatchView::VoteClearanceFrontRows}};
+    for (const auto& [id, lift] : clearance) {
         auto& vote = *view.VoteViewOf(id);
         EXPECT_TRUE(vote.IsActiveSelf()) << id;
         const glm::vec2 bottomCentre = vote.VoteButton().WorldPointAt({0.5f, 0.0f});
-        EXPECT_NEAR(bottomCentre.x, point.x, 0.01f) << id;
-        EXPECT_NEAR(bottomCentre.y, point.y, 0.01f) << id;
+        EXPECT_NEAR(bottomCentre.x, anchors.at(id).Top.x, 0.01f) << id << " stands over its own token";
+        EXPECT_NEAR(bottomCentre.y, anchors.at(id).Top.y + lift, 0.01f) << id << " clears the head";
     }
+    EXPECT_GT(MatchView::VoteClearanceBackRow, MatchView::VoteClearanceFrontRows);
+
+    const auto beside = view.VoteViewOf("p3")->Geometry().WorldBounds();
+    const auto panels = view.PlayerArea().Geometry().WorldBounds();
+    EXPECT_GE(beside.x, panels.x + panels.width) << "the button would cover the panels or their votes";
+    EXPECT_GE(beside.y, 700.0f) << "still above the head";
+
+    const auto top = view.VoteViewOf("p4")->Geometry().WorldBounds();
+    EXPECT_LE(top.y + top.height, 1080.0f) << "the button and its voter row stay on the screen";
+
     view.HideVoteButtons();
     EXPECT_FALSE(view.VoteViewOf("p0")->IsActiveSelf());
 }

@@ -2,6 +2,8 @@
 // found match, its hand-over, the join time-out and cancelling.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "Platform/Engine/App/Application.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Localization/TermTable.h"
 #include "Platform/Rx/MessageBroker.h"
 #include "Scripts/Common/Controller/PrepareMatchMessages.h"
 #include "Scripts/Common/Util/CountDownTimer.h"
@@ -36,6 +39,26 @@ void SaveScreen(Platform::Engine::Testing::HeadlessApp& app, const std::string& 
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(app.App().SaveScreenshot(folder / (name + ".png"))) << name;
 }
+
+// The term table's own texts, so the pictures read as a player sees them; each text keeps the term
+// it came from, so a check can still name the term ("T:" and its key) as the marking localiser does.
+class RecordingTerms {
+public:
+    std::function<std::string(const std::string&)> Localize() {
+        return [this](const std::string& key) {
+            auto text = Platform::Localization::TermTable::Instance().Get(key);
+            _keys.insert_or_assign(text, key);
+            return text;
+        };
+    }
+    std::string Marked(const std::string& text) const {
+        const auto found = _keys.find(text);
+        return found != _keys.end() ? "T:" + found->second : text;
+    }
+
+private:
+    std::map<std::string, std::string> _keys;
+};
 
 // Player 0 searches through the code under test; the other three queue and join by hand.
 class MatchmakingTest : public ::testing::Test {
@@ -150,6 +173,8 @@ TEST_F(MatchmakingTest, AJoinTimeOutGivesTheMatchUpAndQueuesAgainWithAFreshTicke
     Platform::Engine::Testing::HeadlessApp app;
     Scripts::Title::MatchMaking::OnlineSearchControllerSettings settings;
     settings.Search = _main.SettingsFor(_players[0]);
+    RecordingTerms terms;
+    settings.Search.Localize = terms.Localize();
     settings.MyName = "Alice";
     auto& controller = app.Root().AddChild<Scripts::Title::MatchMaking::MatchMakingController>(settings);
     std::vector<Scripts::Common::Controller::PrepareOnlineMatchMessage> handedOver;
@@ -166,6 +191,8 @@ TEST_F(MatchmakingTest, AJoinTimeOutGivesTheMatchUpAndQueuesAgainWithAFreshTicke
     ASSERT_EQ(view.Seats().size(), 6U) << "a rank search shows six seats";
     EXPECT_EQ(view.Seats()[0]->NameText().GetText(), "Alice");
     EXPECT_EQ(view.Seats()[5]->NameText().GetText(), "Searching...");
+    ASSERT_NE(view.CancelButton().Label(), nullptr);
+    EXPECT_EQ(terms.Marked(view.CancelButton().Label()->GetText()), "T:Common/Cancel");
     ASSERT_TRUE(_main.WaitUntil([&] { return !controller.ViewModel().PoolId().empty(); }));
     _pool = controller.ViewModel().PoolId();
     app.Frames(70);
@@ -174,7 +201,7 @@ TEST_F(MatchmakingTest, AJoinTimeOutGivesTheMatchUpAndQueuesAgainWithAFreshTicke
     QueueOthersAndMatch();
     ASSERT_TRUE(_main.WaitUntil([&] { return controller.JoinTimer().IsCounting(); }));
     const std::string matchId = controller.ViewModel().ReceivedMatchId();
-    EXPECT_EQ(view.MessageText().GetText(), "T:Whitmoor/MatchMakingWaitingDetectives");
+    EXPECT_EQ(terms.Marked(view.MessageText().GetText()), "T:Whitmoor/MatchMakingWaitingDetectives");
     EXPECT_FALSE(view.CancelButton().IsActiveSelf()) << "nobody cancels while the others are joining";
     SaveScreen(app, "rank_waiting");
 
@@ -195,7 +222,7 @@ TEST_F(MatchmakingTest, AJoinTimeOutGivesTheMatchUpAndQueuesAgainWithAFreshTicke
     })) << "no fresh ticket after the time-out";
     EXPECT_FALSE(controller.JoinTimer().IsCounting());
     EXPECT_FLOAT_EQ(controller.JoinTimer().CurrentTimeLeft(), 15.0f);
-    EXPECT_EQ(view.MessageText().GetText(), "T:Whitmoor/MatchMakingSearchingDetectives");
+    EXPECT_EQ(terms.Marked(view.MessageText().GetText()), "T:Whitmoor/MatchMakingSearchingDetectives");
     EXPECT_TRUE(handedOver.empty());
     controller.Cancel();
 }
