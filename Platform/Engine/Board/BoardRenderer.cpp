@@ -34,6 +34,7 @@ SDL_Color ToColor(glm::vec3 rgb, float alpha) {
 // Where a sprite's texture coordinates sit in its (possibly shared) texture.
 struct TextureWindow {
     SDL_Texture* texture = nullptr;
+    const SDL_Surface* texels = nullptr;
     bool opaque = false;
     SDL_Rect source{0, 0, 0, 0};
     glm::vec2 offset{0.0f};
@@ -124,6 +125,22 @@ void BoardRenderer::SetCaching(bool caching) {
     _caching = caching;
     _cacheValid = false;
     _cache.Reset();
+    _cpuCache.reset();
+}
+
+const SDL_Surface* BoardRenderer::TexelsOf(Renderer& renderer, const Sprite& sprite) {
+    if (!_onCpu || sprite.IsEmpty()) {
+        return nullptr;
+    }
+    // Entries of textures since destroyed go first: their address may come back for another.
+    std::erase_if(_texels, [](const Texels& entry) { return entry.texture.expired(); });
+    for (const auto& entry : _texels) {
+        if (entry.texture.lock() == sprite.texture) {
+            return entry.pixels.get();
+        }
+    }
+    _texels.push_back({sprite.texture, renderer.ReadPixels(sprite.texture.get())});
+    return _texels.back().pixels.get();
 }
 
 void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canvasRect) {
@@ -136,6 +153,8 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     if (canvasRect.width <= 0.0f || canvasRect.height <= 0.0f) {
         return;
     }
+    SDL_Surface* output = renderer.OutputPixels();
+    _onCpu = output != nullptr;
     Camera& camera = scene.Camera();
     camera.SetViewportSize({canvasRect.width, canvasRect.height});
     View view;
@@ -174,7 +193,7 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     } else {
         ++_steadyFrames;
     }
-    if (change == Change::Settled) {
+    if (change == Change::Settled || _cacheOnCpu != _onCpu) {
         _cacheValid = false;
     }
     // A picture is worth making once things hold still for a frame.
@@ -184,9 +203,10 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
         for (auto& tracked : _tracked) {
             tracked.cached = false;
         }
+        CollectMeshes(renderer, scene, lighting, view, Pick::All, _triangles, _items);
+        CollectBillboards(renderer, scene, view);
+        _raster.SetTarget(output, renderer.ClipPixels());
         DrawSky(renderer, scene, view, {0, 0});
-        CollectMeshes(scene, lighting, view, Pick::All, _triangles, _items);
-        CollectBillboards(scene, view);
         SortAndSubmit(renderer, _items, {0.0f, 0.0f});
         DrawFog(scene, renderer, lighting, view);
         return;
@@ -195,10 +215,15 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
         BuildCache(scene, renderer, view, lighting);
     }
     _drewFromCache = true;
-    const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
-    SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
-    CollectMeshes(scene, lighting, view, Pick::Live, _triangles, _items);
-    CollectBillboards(scene, view);
+    CollectMeshes(renderer, scene, lighting, view, Pick::Live, _triangles, _items);
+    CollectBillboards(renderer, scene, view);
+    if (_onCpu) {
+        _raster.SetTarget(output, renderer.ClipPixels());
+        _raster.Copy(_cpuCache.get(), {view.pixels.x, view.pixels.y});
+    } else {
+        const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
+        SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
+    }
     PickOccluders();
     SortAndSubmit(renderer, _submitted, {0.0f, 0.0f});
     DrawFog(scene, renderer, lighting, view);
@@ -273,13 +298,19 @@ void BoardRenderer::DrawSky(Renderer& renderer, const BoardScene& scene, const V
     const float span = std::max(1e-3f, to - from);
     for (int y = view.pixels.y; y < view.pixels.y + view.pixels.h; ++y) {
         const float t = std::clamp((static_cast<float>(y) + 0.5f - from) / span, 0.0f, 1.0f);
-        renderer.FillPixels({view.pixels.x + offset.x, y + offset.y, view.pixels.w, 1},
-                            ToColor(glm::mix(top, bottom, t), 1.0f));
+        const SDL_Rect row{view.pixels.x + offset.x, y + offset.y, view.pixels.w, 1};
+        const SDL_Color color = ToColor(glm::mix(top, bottom, t), 1.0f);
+        if (_onCpu) {
+            _raster.Fill(row, color);
+        } else {
+            renderer.FillPixels(row, color);
+        }
     }
 }
 
-void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& lighting, const View& view,
-                                  Pick pick, std::vector<Triangle>& triangles, std::vector<Item>& items) {
+void BoardRenderer::CollectMeshes(Renderer& renderer, const BoardScene& scene, const Lighting& lighting,
+                                  const View& view, Pick pick, std::vector<Triangle>& triangles,
+                                  std::vector<Item>& items) {
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
     const auto& objects = scene.Objects();
@@ -297,6 +328,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
         textures.clear();
         for (const auto& sprite : mesh->textures) {
             textures.push_back(TextureWindow::Of(sprite));
+            textures.back().texels = TexelsOf(renderer, sprite);
         }
         const glm::mat4 model = object.LocalToWorld();
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -343,6 +375,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
                     continue;
                 }
                 out.texture = window != nullptr ? window->texture : nullptr;
+                out.texels = window != nullptr ? window->texels : nullptr;
                 out.opaque = (out.texture == nullptr || window->opaque) && out.vertices[0].color.a == 255 &&
                              out.vertices[1].color.a == 255 && out.vertices[2].color.a == 255;
                 for (const auto& vertex : out.vertices) {
@@ -362,7 +395,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
     }
 }
 
-void BoardRenderer::CollectBillboards(const BoardScene& scene, const View& view) {
+void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view) {
     // Camera-facing squares stay squares on the screen: each is one copy of its picture.
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
@@ -404,14 +437,15 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const View& view)
                   bounds.y + static_cast<float>(cutTop) * perTexel.y,
                   bounds.z - static_cast<float>(cutRight) * perTexel.x,
                   bounds.w - static_cast<float>(cutBottom) * perTexel.y};
-        _billboards.push_back({picture.texture, source,
+        _billboards.push_back({picture.texture, picture.texels, source,
                                SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
                                color});
         _items.push_back(
             {layer, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
     };
     const float darkness = scene.Darkness();
-    const TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
+    TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
+    glow.texels = TexelsOf(renderer, scene.Textures().glow);
     if (glow.texture != nullptr && darkness > 0.02f) {
         std::uint64_t order = GlowOrder;
         for (const auto& object : scene.Objects()) {
@@ -472,14 +506,32 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
     }
     SDL_Renderer* raw = renderer.Raw();
     const glm::ivec2 size(view.pixels.w, view.pixels.h);
-    // Opaque throughout: copied, never blended.
-    SDL_Texture* cache = _cache.Ensure(raw, SDL_TEXTUREACCESS_TARGET, size, SDL_BLENDMODE_NONE);
     _stillTriangles.clear();
     _stillItems.clear();
-    CollectMeshes(scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
+    CollectMeshes(renderer, scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
     std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
+    const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
+    _cacheOnCpu = _onCpu;
+    if (_onCpu) {
+        _cache.Reset();
+        if (!_cpuCache || _cpuCache->w != size.x || _cpuCache->h != size.y) {
+            _cpuCache.reset(SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888));
+        }
+        if (!_cpuCache) {
+            return;
+        }
+        _raster.SetTarget(_cpuCache.get(), {0, 0, size.x, size.y});
+        DrawSky(renderer, scene, view, offset);
+        SortAndSubmit(renderer, _stillItems, offset);
+        _cacheValid = true;
+        ++_cacheBuilds;
+        return;
+    }
+    _cpuCache.reset();
+    // Opaque throughout: copied, never blended.
+    SDL_Texture* cache = _cache.Ensure(raw, SDL_TEXTUREACCESS_TARGET, size, SDL_BLENDMODE_NONE);
     if (cache == nullptr) {
         return;
     }
@@ -488,7 +540,6 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
         _cache.Reset();
         return;
     }
-    const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
     DrawSky(renderer, scene, view, offset);
     SortAndSubmit(renderer, _stillItems, offset);
     SDL_SetRenderTarget(raw, previous);
@@ -519,6 +570,10 @@ void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, 
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
+    if (_onCpu) {
+        LayOnCpu(items, offset);
+        return;
+    }
     SDL_Texture* current = nullptr;
     bool currentOpaque = false;
     for (const auto& item : items) {
@@ -550,6 +605,40 @@ void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, 
         }
     }
     Flush(renderer, current, currentOpaque);
+}
+
+void BoardRenderer::LayOnCpu(const std::vector<Item>& items, glm::vec2 offset) {
+    const SDL_Texture* current = nullptr;
+    bool currentOpaque = false;
+    bool any = false;
+    for (const auto& item : items) {
+        if (item.billboard >= 0) {
+            const Billboard& b = _billboards[static_cast<std::size_t>(item.billboard)];
+            _raster.CopyBlended(
+                b.texels, b.source,
+                SDL_FRect{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h}, b.tint);
+            ++_batches;
+            any = false;
+            continue;
+        }
+        const std::vector<Triangle>& pool = item.still ? _stillTriangles : _triangles;
+        for (std::size_t i = item.first; i < item.first + item.count; ++i) {
+            const Triangle& triangle = pool[i];
+            if (!any || triangle.texture != current || triangle.opaque != currentOpaque) {
+                ++_batches;
+                any = true;
+                current = triangle.texture;
+                currentOpaque = triangle.opaque;
+            }
+            std::array<SDL_Vertex, 3> moved = triangle.vertices;
+            for (SDL_Vertex& vertex : moved) {
+                vertex.position.x += offset.x;
+                vertex.position.y += offset.y;
+            }
+            _raster.Draw(moved.data(), triangle.texels, !triangle.opaque);
+            ++_trianglesDrawn;
+        }
+    }
 }
 
 void BoardRenderer::Flush(Renderer& renderer, SDL_Texture* texture, bool opaque) {
