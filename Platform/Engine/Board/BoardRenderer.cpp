@@ -204,7 +204,7 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
             tracked.cached = false;
         }
         CollectMeshes(renderer, scene, lighting, view, Pick::All, _triangles, _items);
-        CollectBillboards(renderer, scene, view);
+        CollectBillboards(renderer, scene, view, false, _billboards, _items);
         _raster.SetTarget(output, renderer.ClipPixels());
         DrawSky(renderer, scene, view, {0, 0});
         SortAndSubmit(renderer, _items, {0.0f, 0.0f});
@@ -216,7 +216,9 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     }
     _drewFromCache = true;
     CollectMeshes(renderer, scene, lighting, view, Pick::Live, _triangles, _items);
-    CollectBillboards(renderer, scene, view);
+    if (!_glowsInPicture || !_cacheValid) {
+        CollectBillboards(renderer, scene, view, false, _billboards, _items);
+    }
     if (_onCpu) {
         _raster.SetTarget(output, renderer.ClipPixels());
         _raster.Copy(_cpuCache.get(), {view.pixels.x, view.pixels.y});
@@ -395,7 +397,9 @@ void BoardRenderer::CollectMeshes(Renderer& renderer, const BoardScene& scene, c
     }
 }
 
-void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view) {
+void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view,
+                                      bool still, std::vector<Billboard>& billboards,
+                                      std::vector<Item>& items) {
     // Camera-facing squares stay squares on the screen: each is one copy of its picture.
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
@@ -437,11 +441,10 @@ void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scen
                   bounds.y + static_cast<float>(cutTop) * perTexel.y,
                   bounds.z - static_cast<float>(cutRight) * perTexel.x,
                   bounds.w - static_cast<float>(cutBottom) * perTexel.y};
-        _billboards.push_back({picture.texture, picture.texels, source,
-                               SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
-                               color});
-        _items.push_back(
-            {layer, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
+        billboards.push_back({picture.texture, picture.texels, source,
+                              SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
+                              color});
+        items.push_back({layer, depth, order, 0, 0, still, static_cast<int>(billboards.size() - 1), bounds});
     };
     const float darkness = scene.Darkness();
     TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
@@ -508,7 +511,16 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
     const glm::ivec2 size(view.pixels.w, view.pixels.h);
     _stillTriangles.clear();
     _stillItems.clear();
+    _stillBillboards.clear();
     CollectMeshes(renderer, scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
+    // With every object in the picture, nothing but the fog can pass over or under a glow while
+    // the picture holds: the glows go into it too. Otherwise they stay out, as something moving
+    // behind one would have it blended twice where it is painted again.
+    _glowsInPicture =
+        std::all_of(_tracked.begin(), _tracked.end(), [](const Tracked& tracked) { return tracked.cached; });
+    if (_glowsInPicture) {
+        CollectBillboards(renderer, scene, view, true, _stillBillboards, _stillItems);
+    }
     std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
@@ -579,7 +591,8 @@ void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, 
     for (const auto& item : items) {
         if (item.billboard >= 0) {
             Flush(renderer, current, currentOpaque);
-            const Billboard& b = _billboards[static_cast<std::size_t>(item.billboard)];
+            const Billboard& b =
+                (item.still ? _stillBillboards : _billboards)[static_cast<std::size_t>(item.billboard)];
             const SDL_FRect pixels{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h};
             renderer.CopyPixels(b.texture, &b.source, pixels, b.tint);
             ++_batches;
@@ -613,7 +626,8 @@ void BoardRenderer::LayOnCpu(const std::vector<Item>& items, glm::vec2 offset) {
     bool any = false;
     for (const auto& item : items) {
         if (item.billboard >= 0) {
-            const Billboard& b = _billboards[static_cast<std::size_t>(item.billboard)];
+            const Billboard& b =
+                (item.still ? _stillBillboards : _billboards)[static_cast<std::size_t>(item.billboard)];
             _raster.CopyBlended(
                 b.texels, b.source,
                 SDL_FRect{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h}, b.tint);

@@ -13,9 +13,9 @@
 // What has not moved for a while (the sky, the tiles and their houses, tokens at rest) is drawn
 // once into a picture of its own while the camera, the light and those objects stay as they are;
 // each frame then copies that picture and draws over it only what moves (objects that changed
-// lately, the glows), repainting the still parts that stand in front of them, and lays the fog
-// over it all. Any change of camera, light, objects or viewport drops the picture. Headless, the
-// picture is a surface of its own, copied row by row. Main thread only.
+// lately, and the glows while any object does), repainting the still parts that stand in front of
+// them, and lays the fog over it all. Any change of camera, light, objects or viewport drops the
+// picture. Headless, the picture is a surface of its own, copied row by row. Main thread only.
 
 #include <SDL2/SDL.h>
 
@@ -152,7 +152,8 @@ private:
     void CollectMeshes(Renderer& renderer, const BoardScene& scene, const Lighting& lighting,
                        const View& view, Pick pick, std::vector<Triangle>& triangles,
                        std::vector<Item>& items);
-    void CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view);
+    void CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view, bool still,
+                           std::vector<Billboard>& billboards, std::vector<Item>& items);
     // The sprite's pixels for the CPU (read back the first time); null off the CPU or when they
     // cannot be read.
     const SDL_Surface* TexelsOf(Renderer& renderer, const Sprite& sprite);
@@ -191,6 +192,9 @@ private:
     bool _cacheValid = false;
     std::vector<Triangle> _stillTriangles;
     std::vector<Item> _stillItems;
+    std::vector<Billboard> _stillBillboards;
+    // The glows are drawn in the still picture, not over it.
+    bool _glowsInPicture = false;
     std::vector<Item> _submitted;
     bool _drewFromCache = false;
     std::size_t _cacheBuilds = 0;

@@ -16,6 +16,26 @@ int CeilHalf(float value) {
     return static_cast<int>(std::ceil(value * 0.5f));
 }
 
+// The colour (as an opaque pixel, red and blue then alpha and green, a channel each half of a lane)
+// over `count` pixels at their alphas. Two channels a lane, each sum within 16 bits. Built twice
+// where the compiler can: for processors with AVX2 it does eight pixels at a time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendRow(Uint32* pixels, const std::uint8_t* alphas, int count, Uint32 overRedBlue, Uint32 overAlphaGreen) {
+    const auto divide = [](Uint32 lanes) {
+        lanes += 0x00800080u;
+        return ((lanes + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    for (int x = 0; x < count; ++x) {
+        const Uint32 alpha = alphas[x];
+        const Uint32 keep = 255 - alpha;
+        const Uint32 d = pixels[x];
+        pixels[x] = divide(overRedBlue * alpha + (d & 0x00FF00FFu) * keep) |
+                    (divide(overAlphaGreen * alpha + ((d >> 8) & 0x00FF00FFu) * keep) << 8);
+    }
+}
+
 }  // namespace
 
 void FogLayer::Begin(glm::ivec2 viewSize) {
@@ -183,14 +203,9 @@ void FogLayer::BlendInto(SDL_Surface* output, const SDL_Rect& clip, glm::ivec2 o
     const int top = visible.y - origin.y;
     const int bottom = top + visible.h;
     // The colour as an opaque pixel: "over" at the fog's alpha then gives the covered alpha too.
-    // Two channels a lane, each sum within 16 bits.
     const Uint32 over = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b};
     const Uint32 overRedBlue = over & 0x00FF00FFu;
     const Uint32 overAlphaGreen = (over >> 8) & 0x00FF00FFu;
-    const auto divide = [](Uint32 lanes) {
-        lanes += 0x00800080u;
-        return ((lanes + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    };
     if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) {
         return;
     }
@@ -209,14 +224,7 @@ void FogLayer::BlendInto(SDL_Surface* output, const SDL_Rect& clip, glm::ivec2 o
         auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
                                                  static_cast<std::ptrdiff_t>(origin.y + y) * output->pitch) +
                        origin.x;
-        const std::uint8_t* alphas = _row.data() + (left % 2) - left;
-        for (int x = left; x < right; ++x) {
-            const Uint32 alpha = alphas[x];
-            const Uint32 keep = 255 - alpha;
-            const Uint32 d = pixels[x];
-            pixels[x] = divide(overRedBlue * alpha + (d & 0x00FF00FFu) * keep) |
-                        (divide(overAlphaGreen * alpha + ((d >> 8) & 0x00FF00FFu) * keep) << 8);
-        }
+        BlendRow(pixels + left, _row.data() + (left % 2), right - left, overRedBlue, overAlphaGreen);
         _pixelsDrawn += static_cast<std::size_t>(right - left);
     }
     if (SDL_MUSTLOCK(output)) {

@@ -20,14 +20,28 @@ constexpr float FarthestPixel = 1 << 20;
 // Colour red, green, blue, alpha, then the texel column and row.
 constexpr int Channels = 6;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    // b > 0
-    const std::int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
+// The least q with q * b >= a, b > 0, from a near guess: a multiply, not a division, per row.
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b, double inverse) {
+    auto q = static_cast<std::int64_t>(static_cast<double>(a) * inverse);
+    while (q * b < a) {
+        ++q;
+    }
+    while ((q - 1) * b >= a) {
+        --q;
+    }
+    return q;
 }
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
-    return -FloorDiv(-a, b);
+// The greatest q with q * b <= a, b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b, double inverse) {
+    auto q = static_cast<std::int64_t>(static_cast<double>(a) * inverse);
+    while (q * b > a) {
+        --q;
+    }
+    while ((q + 1) * b <= a) {
+        ++q;
+    }
+    return q;
 }
 
 // ceil(a * 2^32 / b), b > 0.
@@ -66,13 +80,15 @@ struct TriangleRaster::Setup {
     int left = 0;
     int right = 0;
     std::int64_t area = 0;
-    double areaValue = 0.0;
+    // 2^32 / area: a value's start on a row, from its sum there.
+    double toFixed = 0.0;
     // Edge k faces vertex k: its value at the centre of (left, top), per column and per row, and
     // the least value a pixel on it needs (the top-left rule).
     std::array<std::int64_t, 3> start{};
     std::array<std::int64_t, 3> perColumn{};
     std::array<std::int64_t, 3> perRow{};
     std::array<std::int64_t, 3> least{};
+    std::array<double, 3> inverseStep{};
     std::array<std::array<std::int64_t, 3>, Channels> values{};
     std::array<std::int64_t, Channels> steps{};
     int channels = 4;
@@ -127,7 +143,7 @@ void TriangleRaster::Draw(const SDL_Vertex* vertices, const SDL_Surface* texture
         return;
     }
     setup.area = area;
-    setup.areaValue = static_cast<double>(area);
+    setup.toFixed = FractionScale / static_cast<double>(area);
     const std::int64_t cx = 2 * setup.left + 1;
     const std::int64_t cy = 2 * setup.top + 1;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -140,6 +156,8 @@ void TriangleRaster::Draw(const SDL_Vertex* vertices, const SDL_Surface* texture
         const bool topLeft = clockwise ? ((y[a] == y[b] && x[a] < x[b]) || y[b] < y[a])
                                        : ((y[a] == y[b] && x[b] < x[a]) || y[a] < y[b]);
         setup.least[k] = topLeft ? 0 : 1;
+        setup.inverseStep[k] =
+            setup.perColumn[k] != 0 ? 1.0 / static_cast<double>(std::abs(setup.perColumn[k])) : 0.0;
     }
     for (std::size_t i = 0; i < 3; ++i) {
         const SDL_Color c = vertices[i].color;
@@ -206,9 +224,11 @@ void TriangleRaster::Spans(const Setup& setup, const SDL_Surface* texture) {
             const std::int64_t step = setup.perColumn[k];
             const std::int64_t need = setup.least[k] - w[k];
             if (step > 0) {
-                first = static_cast<int>(std::max<std::int64_t>(first, setup.left + CeilDiv(need, step)));
+                first = static_cast<int>(
+                    std::max<std::int64_t>(first, setup.left + CeilDiv(need, step, setup.inverseStep[k])));
             } else if (step < 0) {
-                last = static_cast<int>(std::min<std::int64_t>(last, setup.left + FloorDiv(-need, -step)));
+                last = static_cast<int>(
+                    std::min<std::int64_t>(last, setup.left + FloorDiv(-need, -step, setup.inverseStep[k])));
             } else {
                 empty = need > 0;
             }
@@ -219,10 +239,12 @@ void TriangleRaster::Spans(const Setup& setup, const SDL_Surface* texture) {
             const std::int64_t w1 = w[1] + setup.perColumn[1] * offset;
             const std::int64_t w2 = w[2] + setup.perColumn[2] * offset;
             for (int c = 0; c < used; ++c) {
+                // The sum is never negative inside. Rounding may put the start a part in 2^40 off;
+                // one unit more keeps whole values whole (a texel's edge, a plain colour), and the
+                // steps, rounded up, keep it so along the row.
                 const auto& value = setup.values[static_cast<std::size_t>(c)];
                 const auto sum = static_cast<double>(w0 * value[0] + w1 * value[1] + w2 * value[2]);
-                at[static_cast<std::size_t>(c)] =
-                    static_cast<std::int64_t>(std::floor(sum / setup.areaValue * FractionScale));
+                at[static_cast<std::size_t>(c)] = static_cast<std::int64_t>(sum * setup.toFixed) + 1;
             }
             Uint32* out = Row(row) + first;
             std::int64_t r = at[0];
