@@ -199,26 +199,43 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     // A picture is worth making once things hold still for a frame.
     const bool useCache =
         _caching && view.pixels.w > 0 && view.pixels.h > 0 && (_cacheValid || _steadyFrames >= 1);
-    if (!useCache) {
+    const auto drawAnew = [&] {
         for (auto& tracked : _tracked) {
             tracked.cached = false;
         }
+        _triangles.clear();
+        _items.clear();
+        _billboards.clear();
         CollectMeshes(renderer, scene, lighting, view, Pick::All, _triangles, _items);
-        CollectBillboards(renderer, scene, view, false, _billboards, _items);
+        CollectBillboards(renderer, scene, view, Pick::All, nullptr, false, _billboards, _items);
         _raster.SetTarget(output, renderer.ClipPixels());
         DrawSky(renderer, scene, view, {0, 0});
         SortAndSubmit(renderer, _items, {0.0f, 0.0f});
         DrawFog(scene, renderer, lighting, view);
+    };
+    if (!useCache) {
+        drawAnew();
         return;
     }
     if (!_cacheValid) {
+        for (auto& tracked : _tracked) {
+            tracked.cached = tracked.stillFrames >= SettleFrames && tracked.state.opacity >= 1.0f;
+        }
+    }
+    CollectMeshes(renderer, scene, lighting, view, Pick::Live, _triangles, _items);
+    if (!_cacheValid) {
         BuildCache(scene, renderer, view, lighting);
     }
-    _drewFromCache = true;
-    CollectMeshes(renderer, scene, lighting, view, Pick::Live, _triangles, _items);
-    if (!_glowsInPicture || !_cacheValid) {
-        CollectBillboards(renderer, scene, view, false, _billboards, _items);
+    CollectBillboards(renderer, scene, view, Pick::All, _cacheValid ? &_glowsInPicture : nullptr, false,
+                      _billboards, _items);
+    if (!PickOccluders(_items)) {
+        // Something moved under a glow in the picture: this frame is drawn anew, the next makes a
+        // picture with that glow left out.
+        _cacheValid = false;
+        drawAnew();
+        return;
     }
+    _drewFromCache = true;
     if (_onCpu) {
         _raster.SetTarget(output, renderer.ClipPixels());
         _raster.Copy(_cpuCache.get(), {view.pixels.x, view.pixels.y});
@@ -226,7 +243,6 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
         const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
         SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
     }
-    PickOccluders();
     SortAndSubmit(renderer, _submitted, {0.0f, 0.0f});
     DrawFog(scene, renderer, lighting, view);
 }
@@ -398,8 +414,8 @@ void BoardRenderer::CollectMeshes(Renderer& renderer, const BoardScene& scene, c
 }
 
 void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view,
-                                      bool still, std::vector<Billboard>& billboards,
-                                      std::vector<Item>& items) {
+                                      Pick pick, const std::vector<std::uint64_t>* except, bool still,
+                                      std::vector<Billboard>& billboards, std::vector<Item>& items) {
     // Camera-facing squares stay squares on the screen: each is one copy of its picture.
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
@@ -451,14 +467,23 @@ void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scen
     glow.texels = TexelsOf(renderer, scene.Textures().glow);
     if (glow.texture != nullptr && darkness > 0.02f) {
         std::uint64_t order = GlowOrder;
-        for (const auto& object : scene.Objects()) {
-            if (!object->IsVisible() || !object->GetMesh()) {
+        const auto& objects = scene.Objects();
+        for (std::size_t index = 0; index < objects.size(); ++index) {
+            const BoardObject& object = *objects[index];
+            if (!object.IsVisible() || !object.GetMesh()) {
                 continue;
             }
-            for (const auto& halo : object->GetMesh()->glows) {
-                const glm::vec3 at = object->TransformPoint(halo.position);
-                billboard(at, halo.size, ToColor(halo.color, halo.alpha * darkness * object->Opacity()), glow,
-                          glm::distance(at, eye) - 0.05f, order++, StandingLayer);
+            const bool cached = index < _tracked.size() && _tracked[index].cached;
+            const bool picked = pick == Pick::All || (pick == Pick::Cached) == cached;
+            for (const auto& halo : object.GetMesh()->glows) {
+                const std::uint64_t at = order++;
+                if (!picked ||
+                    (except != nullptr && std::binary_search(except->begin(), except->end(), at))) {
+                    continue;
+                }
+                const glm::vec3 position = object.TransformPoint(halo.position);
+                billboard(position, halo.size, ToColor(halo.color, halo.alpha * darkness * object.Opacity()),
+                          glow, glm::distance(position, eye) - 0.05f, at, StandingLayer);
             }
         }
     }
@@ -504,26 +529,41 @@ void BoardRenderer::DrawFog(const BoardScene& scene, Renderer& renderer, const L
 
 void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View& view,
                                const Lighting& lighting) {
-    for (auto& tracked : _tracked) {
-        tracked.cached = tracked.stillFrames >= SettleFrames && tracked.state.opacity >= 1.0f;
-    }
     SDL_Renderer* raw = renderer.Raw();
     const glm::ivec2 size(view.pixels.w, view.pixels.h);
     _stillTriangles.clear();
     _stillItems.clear();
     _stillBillboards.clear();
+    _glowsInPicture.clear();
     CollectMeshes(renderer, scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
-    // With every object in the picture, nothing but the fog can pass over or under a glow while
-    // the picture holds: the glows go into it too. Otherwise they stay out, as something moving
-    // behind one would have it blended twice where it is painted again.
-    _glowsInPicture =
-        std::all_of(_tracked.begin(), _tracked.end(), [](const Tracked& tracked) { return tracked.cached; });
-    if (_glowsInPicture) {
-        CollectBillboards(renderer, scene, view, true, _stillBillboards, _stillItems);
-    }
+    CollectBillboards(renderer, scene, view, Pick::Cached, nullptr, true, _stillBillboards, _stillItems);
     std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
+    // The glows of still objects go into the picture too, but for those that something moving
+    // (`_items`, and the glows of moving objects) passes under: painted again over it, a glow
+    // would be blended twice where it lies over the picture. Each one left out may leave out more.
+    std::vector<Item> moving = _items;
+    {
+        std::vector<Billboard> unused;
+        CollectBillboards(renderer, scene, view, Pick::Live, nullptr, false, unused, moving);
+    }
+    while (!PickOccluders(moving)) {
+        for (std::size_t i = moving.size(); i < _submitted.size(); ++i) {
+            if (_submitted[i].billboard >= 0) {
+                moving.push_back(_submitted[i]);
+                std::erase_if(_stillItems, [order = _submitted[i].order](const Item& item) {
+                    return item.billboard >= 0 && item.order == order;
+                });
+            }
+        }
+    }
+    for (const Item& item : _stillItems) {
+        if (item.billboard >= 0) {
+            _glowsInPicture.push_back(item.order);
+        }
+    }
+    std::sort(_glowsInPicture.begin(), _glowsInPicture.end());
     const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
     _cacheOnCpu = _onCpu;
     if (_onCpu) {
@@ -559,23 +599,26 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
     ++_cacheBuilds;
 }
 
-void BoardRenderer::PickOccluders() {
+bool BoardRenderer::PickOccluders(const std::vector<Item>& moving) {
     // A still item drawn after a moving one it overlaps must be painted again over it; so must
     // every still item drawn after one painted again, where they overlap, or the repainted one
     // would cover what stands in front of it. One drawn before lies under it in the picture already.
-    _submitted = _items;
-    const std::size_t moving = _submitted.size();
+    _submitted = moving;
+    bool glowsKept = true;
+    const std::size_t first = _submitted.size();
     for (const Item& still : _stillItems) {
         for (std::size_t i = 0; i < _submitted.size(); ++i) {
             const Item& drawn = _submitted[i];
-            if ((i >= moving ||
+            if ((i >= first ||
                  DrawnBefore(drawn.layer, drawn.depth, drawn.order, still.layer, still.depth, still.order)) &&
                 Overlap(drawn.bounds, still.bounds)) {
                 _submitted.push_back(still);
+                glowsKept = glowsKept && still.billboard < 0;
                 break;
             }
         }
     }
+    return glowsKept;
 }
 
 void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, glm::vec2 offset) {

@@ -13,8 +13,8 @@
 // What has not moved for a while (the sky, the tiles and their houses, tokens at rest) is drawn
 // once into a picture of its own while the camera, the light and those objects stay as they are;
 // each frame then copies that picture and draws over it only what moves (objects that changed
-// lately, and the glows while any object does), repainting the still parts that stand in front of
-// them, and lays the fog over it all. Any change of camera, light, objects or viewport drops the
+// lately, and the glows they pass under), repainting the still parts that stand in front of them,
+// and lays the fog over it all. Any change of camera, light, objects or viewport drops the
 // picture. Headless, the picture is a surface of its own, copied row by row. Main thread only.
 
 #include <SDL2/SDL.h>
@@ -152,7 +152,9 @@ private:
     void CollectMeshes(Renderer& renderer, const BoardScene& scene, const Lighting& lighting,
                        const View& view, Pick pick, std::vector<Triangle>& triangles,
                        std::vector<Item>& items);
-    void CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view, bool still,
+    // The glows of the picked objects but those whose order is in `except` (sorted), if given.
+    void CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view, Pick pick,
+                           const std::vector<std::uint64_t>* except, bool still,
                            std::vector<Billboard>& billboards, std::vector<Item>& items);
     // The sprite's pixels for the CPU (read back the first time); null off the CPU or when they
     // cannot be read.
@@ -164,8 +166,9 @@ private:
     void Flush(Renderer& renderer, SDL_Texture* texture, bool opaque);
     // The items' triangles and glows laid by `_raster`, in the order given.
     void LayOnCpu(const std::vector<Item>& items, glm::vec2 offset);
-    // The still items drawn after some moving item they overlap, for this frame's pass.
-    void PickOccluders();
+    // The moving items and the still ones drawn after some moving item they overlap, into
+    // `_submitted`; false when a glow of the picture is among them.
+    bool PickOccluders(const std::vector<Item>& moving);
 
     // This frame lays its pixels itself, with `_raster`.
     bool _onCpu = false;
@@ -193,8 +196,8 @@ private:
     std::vector<Triangle> _stillTriangles;
     std::vector<Item> _stillItems;
     std::vector<Billboard> _stillBillboards;
-    // The glows are drawn in the still picture, not over it.
-    bool _glowsInPicture = false;
+    // The orders of the glows drawn in the still picture, not over it; sorted.
+    std::vector<std::uint64_t> _glowsInPicture;
     std::vector<Item> _submitted;
     bool _drewFromCache = false;
     std::size_t _cacheBuilds = 0;

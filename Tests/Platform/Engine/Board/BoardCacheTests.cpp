@@ -133,6 +133,26 @@ TEST_F(BoardCacheTest, WhatChangesIsNeverShownFromAStalePicture) {
     }
 }
 
+TEST_F(BoardCacheTest, ATokenMovingAmongTheLampsNeverHasAGlowBlendedTwice) {
+    // Moving every frame, the token stays out of the picture while the rest is drawn from it,
+    // the lamps' glows with it but for those it passed under when the picture was made.
+    Settle();
+    int fromPicture = 0;
+    for (int step = 0; step < 24; ++step) {
+        const glm::vec3 from = _tiles[static_cast<std::size_t>(step / 4) % _tiles.size()]->Position();
+        const glm::vec3 to = _tiles[static_cast<std::size_t>(step / 4 + 1) % _tiles.size()]->Position();
+        _tokens[2]->SetPosition(glm::mix(from, to, static_cast<float>(step % 4) / 4.0f));
+        SurfacePtr frame = Capture();
+        fromPicture += _view->Renderer().DrewFromCache() ? 1 : 0;
+        EXPECT_LE(LargestDifferenceFromUncached(frame), 1) << "step " << step;
+        // The comparison dropped the picture: the next frame makes it again, the token still out.
+        Capture();
+    }
+    // Both ways are taken: over the picture, and anew where the token came under one of its glows.
+    EXPECT_GT(fromPicture, 0);
+    EXPECT_LT(fromPicture, 24);
+}
+
 TEST_F(BoardCacheTest, AMovingCameraDrawsEveryFrameAnewAndAStillOneOnlyOnce) {
     Settle();
     const std::size_t builds = _view->Renderer().CacheBuilds();
