@@ -196,6 +196,9 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     if (change == Change::Settled || _cacheOnCpu != _onCpu) {
         _cacheValid = false;
     }
+    if (change != Change::None) {
+        _glowsLeftOut.clear();
+    }
     // A picture is worth making once things hold still for a frame.
     const bool useCache =
         _caching && view.pixels.w > 0 && view.pixels.h > 0 && (_cacheValid || _steadyFrames >= 1);
@@ -548,6 +551,16 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
         std::vector<Billboard> unused;
         CollectBillboards(renderer, scene, view, Pick::Live, nullptr, false, unused, moving);
     }
+    // Those left out of the last picture stay out while nothing else changes: an object swinging
+    // to and fro would otherwise have the picture made again at every swing.
+    std::erase_if(_stillItems, [&](const Item& item) {
+        if (item.billboard < 0 ||
+            !std::binary_search(_glowsLeftOut.begin(), _glowsLeftOut.end(), item.order)) {
+            return false;
+        }
+        moving.push_back(item);
+        return true;
+    });
     while (!PickOccluders(moving)) {
         for (std::size_t i = moving.size(); i < _submitted.size(); ++i) {
             if (_submitted[i].billboard >= 0) {
@@ -564,6 +577,13 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
         }
     }
     std::sort(_glowsInPicture.begin(), _glowsInPicture.end());
+    _glowsLeftOut.clear();
+    for (const Item& item : moving) {
+        if (item.billboard >= 0) {
+            _glowsLeftOut.push_back(item.order);
+        }
+    }
+    std::sort(_glowsLeftOut.begin(), _glowsLeftOut.end());
     const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
     _cacheOnCpu = _onCpu;
     if (_onCpu) {

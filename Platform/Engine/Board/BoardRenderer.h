@@ -198,6 +198,8 @@ private:
     std::vector<Billboard> _stillBillboards;
     // The orders of the glows drawn in the still picture, not over it; sorted.
     std::vector<std::uint64_t> _glowsInPicture;
+    // And of those left out of it, which stay out of the next one until something else changes.
+    std::vector<std::uint64_t> _glowsLeftOut;
     std::vector<Item> _submitted;
     bool _drewFromCache = false;
     std::size_t _cacheBuilds = 0;
