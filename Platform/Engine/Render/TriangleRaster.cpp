@@ -21,6 +21,11 @@ constexpr float FarthestPixel = 1 << 20;
 constexpr int Channels = 6;
 
 // The least q with q * b >= a, b > 0, from a near guess: a multiply, not a division, per row.
+// A texture coordinate as a share of the texture, a stray value held inside.
+float Share(float coordinate) {
+    return std::isnan(coordinate) ? 0.0f : std::clamp(coordinate, 0.0f, 1.0f);
+}
+
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b, double inverse) {
     auto q = static_cast<std::int64_t>(static_cast<double>(a) * inverse);
     while (q * b < a) {
@@ -121,6 +126,9 @@ void TriangleRaster::Draw(const SDL_Vertex* vertices, const SDL_Surface* texture
     std::array<std::int64_t, 3> y{};
     for (std::size_t i = 0; i < 3; ++i) {
         // The software renderer drops the fraction of a corner's position.
+        if (std::isnan(vertices[i].position.x) || std::isnan(vertices[i].position.y)) {
+            return;
+        }
         const float px = std::clamp(vertices[i].position.x, -FarthestPixel, FarthestPixel);
         const float py = std::clamp(vertices[i].position.y, -FarthestPixel, FarthestPixel);
         x[i] = 2 * static_cast<std::int64_t>(static_cast<int>(px));
@@ -175,10 +183,8 @@ void TriangleRaster::Draw(const SDL_Vertex* vertices, const SDL_Surface* texture
         std::array<std::int64_t, 3> u{};
         std::array<std::int64_t, 3> v{};
         for (std::size_t i = 0; i < 3; ++i) {
-            u[i] = static_cast<int>(std::clamp(vertices[i].tex_coord.x, 0.0f, 1.0f) *
-                                    static_cast<float>(texture->w));
-            v[i] = static_cast<int>(std::clamp(vertices[i].tex_coord.y, 0.0f, 1.0f) *
-                                    static_cast<float>(texture->h));
+            u[i] = static_cast<int>(Share(vertices[i].tex_coord.x) * static_cast<float>(texture->w));
+            v[i] = static_cast<int>(Share(vertices[i].tex_coord.y) * static_cast<float>(texture->h));
         }
         const auto pullIn = [](std::array<std::int64_t, 3>& t) {
             const std::int64_t low = std::min({t[0], t[1], t[2]});
@@ -327,9 +333,15 @@ void TriangleRaster::CopyBlended(const SDL_Surface* picture, const SDL_Rect& sou
         source.w <= 0 || source.h <= 0 || tint.a == 0) {
         return;
     }
+    if (std::isnan(pixels.x) || std::isnan(pixels.y) || !(pixels.w > 0.0f) || !(pixels.h > 0.0f)) {
+        return;
+    }
     // Whole pixels, as the software renderer places a copy.
-    const SDL_Rect placed{static_cast<int>(pixels.x), static_cast<int>(pixels.y),
-                          std::max(1, static_cast<int>(pixels.w)), std::max(1, static_cast<int>(pixels.h))};
+    const auto whole = [](float value) {
+        return static_cast<int>(std::clamp(value, -FarthestPixel, FarthestPixel));
+    };
+    const SDL_Rect placed{whole(pixels.x), whole(pixels.y), std::max(1, whole(pixels.w)),
+                          std::max(1, whole(pixels.h))};
     SDL_Rect area;
     if (!SDL_IntersectRect(&placed, &_clip, &area)) {
         return;

@@ -158,6 +158,16 @@ TEST(TriangleRasterTest, KeepsToTheClipAndToTheSurface) {
     EXPECT_EQ(inside, clip.w * clip.h);
     EXPECT_EQ(outside, 0);
 
+    // Stray values draw nothing (and do not crash).
+    SurfacePtr clear = MakeSurface(Size, Size, 0xFF000000u);
+    raster.SetTarget(clear.get(), {0, 0, Size, Size});
+    const float nan = std::nanf("");
+    const std::array<SDL_Vertex, 3> stray{Corner(nan, 4.0f, red), Corner(40.0f, 4.0f, red),
+                                          Corner(4.0f, 40.0f, red)};
+    raster.Draw(stray.data(), nullptr, false);
+    raster.CopyBlended(clear.get(), {0, 0, 4, 4}, {nan, 0.0f, 1e30f, 20.0f}, red);
+    EXPECT_EQ(PixelAt(clear.get(), 10, 10), 0xFF000000u);
+
     // A clip reaching past the surface is cut to it.
     raster.SetTarget(target.get(), {Size - 4, Size - 4, 100, 100});
     EXPECT_EQ(raster.Clip().w, 4);
