@@ -182,6 +182,9 @@ void FrameTimes(int width, int height, double seconds) {
 
     for (const bool moving : {false, true}) {
         std::vector<double> frames;
+        // How the board was drawn: triangles laid and frames over its still picture.
+        std::size_t triangles = 0;
+        std::size_t fromPicture = 0;
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         int frame = 0;
         while (Clock::now() < end) {
@@ -197,10 +200,17 @@ void FrameTimes(int width, int height, double seconds) {
             const auto start = Clock::now();
             client.App().RunFrame();
             frames.push_back(Milliseconds(Clock::now() - start));
+            const auto& drawn = client.controller->Board().Renderer();
+            triangles += drawn.TrianglesDrawn();
+            fromPicture += drawn.DrewFromCache() ? 1 : 0;
         }
         const Timings t = Summarise(frames);
-        std::printf("frame %dx%d %-6s median %6.2f ms  p99 %6.2f ms  (%zu frames)\n", width, height,
-                    moving ? "moving" : "still", t.median, t.p99, frames.size());
+        const auto count = std::max<std::size_t>(1, frames.size());
+        std::printf(
+            "frame %dx%d %-6s median %6.2f ms  p99 %6.2f ms  (%zu frames; board %zu triangles a frame, "
+            "%zu%% over its still picture)\n",
+            width, height, moving ? "moving" : "still", t.median, t.p99, frames.size(), triangles / count,
+            fromPicture * 100 / count);
     }
 }
 

@@ -34,6 +34,7 @@ SDL_Color ToColor(glm::vec3 rgb, float alpha) {
 // Where a sprite's texture coordinates sit in its (possibly shared) texture.
 struct TextureWindow {
     SDL_Texture* texture = nullptr;
+    const SDL_Surface* texels = nullptr;
     bool opaque = false;
     SDL_Rect source{0, 0, 0, 0};
     glm::vec2 offset{0.0f};
@@ -124,6 +125,22 @@ void BoardRenderer::SetCaching(bool caching) {
     _caching = caching;
     _cacheValid = false;
     _cache.Reset();
+    _cpuCache.reset();
+}
+
+const SDL_Surface* BoardRenderer::TexelsOf(Renderer& renderer, const Sprite& sprite) {
+    if (!_onCpu || sprite.IsEmpty()) {
+        return nullptr;
+    }
+    // Entries of textures since destroyed go first: their address may come back for another.
+    std::erase_if(_texels, [](const Texels& entry) { return entry.texture.expired(); });
+    for (const auto& entry : _texels) {
+        if (entry.texture.lock() == sprite.texture) {
+            return entry.pixels.get();
+        }
+    }
+    _texels.push_back({sprite.texture, renderer.ReadPixels(sprite.texture.get())});
+    return _texels.back().pixels.get();
 }
 
 void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canvasRect) {
@@ -136,6 +153,8 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     if (canvasRect.width <= 0.0f || canvasRect.height <= 0.0f) {
         return;
     }
+    SDL_Surface* output = renderer.OutputPixels();
+    _onCpu = output != nullptr;
     Camera& camera = scene.Camera();
     camera.SetViewportSize({canvasRect.width, canvasRect.height});
     View view;
@@ -174,32 +193,59 @@ void BoardRenderer::Draw(BoardScene& scene, Renderer& renderer, const Rect& canv
     } else {
         ++_steadyFrames;
     }
-    if (change == Change::Settled) {
+    if (change == Change::Settled || _cacheOnCpu != _onCpu) {
         _cacheValid = false;
+    }
+    if (change != Change::None) {
+        _glowsLeftOut.clear();
     }
     // A picture is worth making once things hold still for a frame.
     const bool useCache =
         _caching && view.pixels.w > 0 && view.pixels.h > 0 && (_cacheValid || _steadyFrames >= 1);
-    if (!useCache) {
+    const auto drawAnew = [&] {
         for (auto& tracked : _tracked) {
             tracked.cached = false;
         }
+        _triangles.clear();
+        _items.clear();
+        _billboards.clear();
+        CollectMeshes(renderer, scene, lighting, view, Pick::All, _triangles, _items);
+        CollectBillboards(renderer, scene, view, Pick::All, nullptr, false, _billboards, _items);
+        _raster.SetTarget(output, renderer.ClipPixels());
         DrawSky(renderer, scene, view, {0, 0});
-        CollectMeshes(scene, lighting, view, Pick::All, _triangles, _items);
-        CollectBillboards(scene, view);
         SortAndSubmit(renderer, _items, {0.0f, 0.0f});
         DrawFog(scene, renderer, lighting, view);
+    };
+    if (!useCache) {
+        drawAnew();
         return;
     }
     if (!_cacheValid) {
+        for (auto& tracked : _tracked) {
+            tracked.cached = tracked.stillFrames >= SettleFrames && tracked.state.opacity >= 1.0f;
+        }
+    }
+    CollectMeshes(renderer, scene, lighting, view, Pick::Live, _triangles, _items);
+    if (!_cacheValid) {
         BuildCache(scene, renderer, view, lighting);
     }
+    CollectBillboards(renderer, scene, view, Pick::All, _cacheValid ? &_glowsInPicture : nullptr, false,
+                      _billboards, _items);
+    if (!PickOccluders(_items)) {
+        // Something moved under a glow in the picture: this frame is drawn anew, the next makes a
+        // picture with that glow left out.
+        _cacheValid = false;
+        drawAnew();
+        return;
+    }
     _drewFromCache = true;
-    const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
-    SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
-    CollectMeshes(scene, lighting, view, Pick::Live, _triangles, _items);
-    CollectBillboards(scene, view);
-    PickOccluders();
+    if (_onCpu) {
+        _raster.SetTarget(output, renderer.ClipPixels());
+        _raster.Copy(_cpuCache.get(), {view.pixels.x, view.pixels.y});
+    } else {
+        const SDL_Rect whole{0, 0, view.pixels.w, view.pixels.h};
+        SDL_RenderCopy(renderer.Raw(), _cache.Get(), &whole, &view.pixels);
+    }
     SortAndSubmit(renderer, _submitted, {0.0f, 0.0f});
     DrawFog(scene, renderer, lighting, view);
 }
@@ -273,13 +319,19 @@ void BoardRenderer::DrawSky(Renderer& renderer, const BoardScene& scene, const V
     const float span = std::max(1e-3f, to - from);
     for (int y = view.pixels.y; y < view.pixels.y + view.pixels.h; ++y) {
         const float t = std::clamp((static_cast<float>(y) + 0.5f - from) / span, 0.0f, 1.0f);
-        renderer.FillPixels({view.pixels.x + offset.x, y + offset.y, view.pixels.w, 1},
-                            ToColor(glm::mix(top, bottom, t), 1.0f));
+        const SDL_Rect row{view.pixels.x + offset.x, y + offset.y, view.pixels.w, 1};
+        const SDL_Color color = ToColor(glm::mix(top, bottom, t), 1.0f);
+        if (_onCpu) {
+            _raster.Fill(row, color);
+        } else {
+            renderer.FillPixels(row, color);
+        }
     }
 }
 
-void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& lighting, const View& view,
-                                  Pick pick, std::vector<Triangle>& triangles, std::vector<Item>& items) {
+void BoardRenderer::CollectMeshes(Renderer& renderer, const BoardScene& scene, const Lighting& lighting,
+                                  const View& view, Pick pick, std::vector<Triangle>& triangles,
+                                  std::vector<Item>& items) {
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
     const auto& objects = scene.Objects();
@@ -297,6 +349,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
         textures.clear();
         for (const auto& sprite : mesh->textures) {
             textures.push_back(TextureWindow::Of(sprite));
+            textures.back().texels = TexelsOf(renderer, sprite);
         }
         const glm::mat4 model = object.LocalToWorld();
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -343,6 +396,7 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
                     continue;
                 }
                 out.texture = window != nullptr ? window->texture : nullptr;
+                out.texels = window != nullptr ? window->texels : nullptr;
                 out.opaque = (out.texture == nullptr || window->opaque) && out.vertices[0].color.a == 255 &&
                              out.vertices[1].color.a == 255 && out.vertices[2].color.a == 255;
                 for (const auto& vertex : out.vertices) {
@@ -362,7 +416,9 @@ void BoardRenderer::CollectMeshes(const BoardScene& scene, const Lighting& light
     }
 }
 
-void BoardRenderer::CollectBillboards(const BoardScene& scene, const View& view) {
+void BoardRenderer::CollectBillboards(Renderer& renderer, const BoardScene& scene, const View& view,
+                                      Pick pick, const std::vector<std::uint64_t>* except, bool still,
+                                      std::vector<Billboard>& billboards, std::vector<Item>& items) {
     // Camera-facing squares stay squares on the screen: each is one copy of its picture.
     const Camera& camera = scene.Camera();
     const glm::vec3 eye = camera.Position();
@@ -404,24 +460,33 @@ void BoardRenderer::CollectBillboards(const BoardScene& scene, const View& view)
                   bounds.y + static_cast<float>(cutTop) * perTexel.y,
                   bounds.z - static_cast<float>(cutRight) * perTexel.x,
                   bounds.w - static_cast<float>(cutBottom) * perTexel.y};
-        _billboards.push_back({picture.texture, source,
-                               SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
-                               color});
-        _items.push_back(
-            {layer, depth, order, 0, 0, false, static_cast<int>(_billboards.size() - 1), bounds});
+        billboards.push_back({picture.texture, picture.texels, source,
+                              SDL_FRect{bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y},
+                              color});
+        items.push_back({layer, depth, order, 0, 0, still, static_cast<int>(billboards.size() - 1), bounds});
     };
     const float darkness = scene.Darkness();
-    const TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
+    TextureWindow glow = TextureWindow::Of(scene.Textures().glow);
+    glow.texels = TexelsOf(renderer, scene.Textures().glow);
     if (glow.texture != nullptr && darkness > 0.02f) {
         std::uint64_t order = GlowOrder;
-        for (const auto& object : scene.Objects()) {
-            if (!object->IsVisible() || !object->GetMesh()) {
+        const auto& objects = scene.Objects();
+        for (std::size_t index = 0; index < objects.size(); ++index) {
+            const BoardObject& object = *objects[index];
+            if (!object.IsVisible() || !object.GetMesh()) {
                 continue;
             }
-            for (const auto& halo : object->GetMesh()->glows) {
-                const glm::vec3 at = object->TransformPoint(halo.position);
-                billboard(at, halo.size, ToColor(halo.color, halo.alpha * darkness * object->Opacity()), glow,
-                          glm::distance(at, eye) - 0.05f, order++, StandingLayer);
+            const bool cached = index < _tracked.size() && _tracked[index].cached;
+            const bool picked = pick == Pick::All || (pick == Pick::Cached) == cached;
+            for (const auto& halo : object.GetMesh()->glows) {
+                const std::uint64_t at = order++;
+                if (!picked ||
+                    (except != nullptr && std::binary_search(except->begin(), except->end(), at))) {
+                    continue;
+                }
+                const glm::vec3 position = object.TransformPoint(halo.position);
+                billboard(position, halo.size, ToColor(halo.color, halo.alpha * darkness * object.Opacity()),
+                          glow, glm::distance(position, eye) - 0.05f, at, StandingLayer);
             }
         }
     }
@@ -467,19 +532,78 @@ void BoardRenderer::DrawFog(const BoardScene& scene, Renderer& renderer, const L
 
 void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View& view,
                                const Lighting& lighting) {
-    for (auto& tracked : _tracked) {
-        tracked.cached = tracked.stillFrames >= SettleFrames && tracked.state.opacity >= 1.0f;
-    }
     SDL_Renderer* raw = renderer.Raw();
     const glm::ivec2 size(view.pixels.w, view.pixels.h);
-    // Opaque throughout: copied, never blended.
-    SDL_Texture* cache = _cache.Ensure(raw, SDL_TEXTUREACCESS_TARGET, size, SDL_BLENDMODE_NONE);
     _stillTriangles.clear();
     _stillItems.clear();
-    CollectMeshes(scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
+    _stillBillboards.clear();
+    _glowsInPicture.clear();
+    CollectMeshes(renderer, scene, lighting, view, Pick::Cached, _stillTriangles, _stillItems);
+    CollectBillboards(renderer, scene, view, Pick::Cached, nullptr, true, _stillBillboards, _stillItems);
     std::sort(_stillItems.begin(), _stillItems.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
+    // The glows of still objects go into the picture too, but for those that something moving
+    // (`_items`, and the glows of moving objects) passes under: painted again over it, a glow
+    // would be blended twice where it lies over the picture. Each one left out may leave out more.
+    std::vector<Item> moving = _items;
+    {
+        std::vector<Billboard> unused;
+        CollectBillboards(renderer, scene, view, Pick::Live, nullptr, false, unused, moving);
+    }
+    // Those left out of the last picture stay out while nothing else changes: an object swinging
+    // to and fro would otherwise have the picture made again at every swing.
+    std::erase_if(_stillItems, [&](const Item& item) {
+        if (item.billboard < 0 ||
+            !std::binary_search(_glowsLeftOut.begin(), _glowsLeftOut.end(), item.order)) {
+            return false;
+        }
+        moving.push_back(item);
+        return true;
+    });
+    while (!PickOccluders(moving)) {
+        for (std::size_t i = moving.size(); i < _submitted.size(); ++i) {
+            if (_submitted[i].billboard >= 0) {
+                moving.push_back(_submitted[i]);
+                std::erase_if(_stillItems, [order = _submitted[i].order](const Item& item) {
+                    return item.billboard >= 0 && item.order == order;
+                });
+            }
+        }
+    }
+    for (const Item& item : _stillItems) {
+        if (item.billboard >= 0) {
+            _glowsInPicture.push_back(item.order);
+        }
+    }
+    std::sort(_glowsInPicture.begin(), _glowsInPicture.end());
+    _glowsLeftOut.clear();
+    for (const Item& item : moving) {
+        if (item.billboard >= 0) {
+            _glowsLeftOut.push_back(item.order);
+        }
+    }
+    std::sort(_glowsLeftOut.begin(), _glowsLeftOut.end());
+    const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
+    _cacheOnCpu = _onCpu;
+    if (_onCpu) {
+        _cache.Reset();
+        if (!_cpuCache || _cpuCache->w != size.x || _cpuCache->h != size.y) {
+            _cpuCache.reset(SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888));
+        }
+        if (!_cpuCache) {
+            return;
+        }
+        _raster.SetTarget(_cpuCache.get(), {0, 0, size.x, size.y});
+        DrawSky(renderer, scene, view, offset);
+        SortAndSubmit(renderer, _stillItems, offset);
+        _cacheValid = true;
+        ++_cacheBuilds;
+        return;
+    }
+    _cpuCache.reset();
+    // Opaque throughout: copied, never blended.
+    SDL_Texture* cache = _cache.Ensure(raw, SDL_TEXTUREACCESS_TARGET, size, SDL_BLENDMODE_NONE);
     if (cache == nullptr) {
         return;
     }
@@ -488,7 +612,6 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
         _cache.Reset();
         return;
     }
-    const glm::ivec2 offset(-view.pixels.x, -view.pixels.y);
     DrawSky(renderer, scene, view, offset);
     SortAndSubmit(renderer, _stillItems, offset);
     SDL_SetRenderTarget(raw, previous);
@@ -496,35 +619,43 @@ void BoardRenderer::BuildCache(BoardScene& scene, Renderer& renderer, const View
     ++_cacheBuilds;
 }
 
-void BoardRenderer::PickOccluders() {
+bool BoardRenderer::PickOccluders(const std::vector<Item>& moving) {
     // A still item drawn after a moving one it overlaps must be painted again over it; so must
     // every still item drawn after one painted again, where they overlap, or the repainted one
     // would cover what stands in front of it. One drawn before lies under it in the picture already.
-    _submitted = _items;
-    const std::size_t moving = _submitted.size();
+    _submitted = moving;
+    bool glowsKept = true;
+    const std::size_t first = _submitted.size();
     for (const Item& still : _stillItems) {
         for (std::size_t i = 0; i < _submitted.size(); ++i) {
             const Item& drawn = _submitted[i];
-            if ((i >= moving ||
+            if ((i >= first ||
                  DrawnBefore(drawn.layer, drawn.depth, drawn.order, still.layer, still.depth, still.order)) &&
                 Overlap(drawn.bounds, still.bounds)) {
                 _submitted.push_back(still);
+                glowsKept = glowsKept && still.billboard < 0;
                 break;
             }
         }
     }
+    return glowsKept;
 }
 
 void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, glm::vec2 offset) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return DrawnBefore(a.layer, a.depth, a.order, b.layer, b.depth, b.order);
     });
+    if (_onCpu) {
+        LayOnCpu(items, offset);
+        return;
+    }
     SDL_Texture* current = nullptr;
     bool currentOpaque = false;
     for (const auto& item : items) {
         if (item.billboard >= 0) {
             Flush(renderer, current, currentOpaque);
-            const Billboard& b = _billboards[static_cast<std::size_t>(item.billboard)];
+            const Billboard& b =
+                (item.still ? _stillBillboards : _billboards)[static_cast<std::size_t>(item.billboard)];
             const SDL_FRect pixels{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h};
             renderer.CopyPixels(b.texture, &b.source, pixels, b.tint);
             ++_batches;
@@ -550,6 +681,41 @@ void BoardRenderer::SortAndSubmit(Renderer& renderer, std::vector<Item>& items, 
         }
     }
     Flush(renderer, current, currentOpaque);
+}
+
+void BoardRenderer::LayOnCpu(const std::vector<Item>& items, glm::vec2 offset) {
+    const SDL_Texture* current = nullptr;
+    bool currentOpaque = false;
+    bool any = false;
+    for (const auto& item : items) {
+        if (item.billboard >= 0) {
+            const Billboard& b =
+                (item.still ? _stillBillboards : _billboards)[static_cast<std::size_t>(item.billboard)];
+            _raster.CopyBlended(
+                b.texels, b.source,
+                SDL_FRect{b.pixels.x + offset.x, b.pixels.y + offset.y, b.pixels.w, b.pixels.h}, b.tint);
+            ++_batches;
+            any = false;
+            continue;
+        }
+        const std::vector<Triangle>& pool = item.still ? _stillTriangles : _triangles;
+        for (std::size_t i = item.first; i < item.first + item.count; ++i) {
+            const Triangle& triangle = pool[i];
+            if (!any || triangle.texture != current || triangle.opaque != currentOpaque) {
+                ++_batches;
+                any = true;
+                current = triangle.texture;
+                currentOpaque = triangle.opaque;
+            }
+            std::array<SDL_Vertex, 3> moved = triangle.vertices;
+            for (SDL_Vertex& vertex : moved) {
+                vertex.position.x += offset.x;
+                vertex.position.y += offset.y;
+            }
+            _raster.Draw(moved.data(), triangle.texels, !triangle.opaque);
+            ++_trianglesDrawn;
+        }
+    }
 }
 
 void BoardRenderer::Flush(Renderer& renderer, SDL_Texture* texture, bool opaque) {

@@ -16,6 +16,54 @@ int CeilHalf(float value) {
     return static_cast<int>(std::ceil(value * 0.5f));
 }
 
+// The loops over every pixel of the view are built twice where the compiler can: for processors
+// with AVX2 they do eight pixels at a time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+#define WHITMOOR_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define WHITMOOR_WIDE_LOOP
+#endif
+
+// Values a quarter of the way from `near` toward `far`, columns [from, to).
+WHITMOOR_WIDE_LOOP
+void MixRows(float* out, const float* near, const float* far, int from, int to) {
+    for (int x = from; x < to; ++x) {
+        out[x] = 0.75f * near[x] + 0.25f * far[x];
+    }
+}
+
+// Output pixels 2k and 2k + 1 for k in [first, last), a quarter of the way from half pixel k
+// toward k - 1 and k + 1, as bytes.
+WHITMOOR_WIDE_LOOP
+void SpreadPairs(std::uint8_t* out, const float* values, int first, int last) {
+    for (int k = first; k < last; ++k) {
+        const float middle = 0.75f * values[k];
+        out[0] =
+            static_cast<std::uint8_t>(std::min(255.0f, (middle + 0.25f * values[k - 1]) * 255.0f + 0.5f));
+        out[1] =
+            static_cast<std::uint8_t>(std::min(255.0f, (middle + 0.25f * values[k + 1]) * 255.0f + 0.5f));
+        out += 2;
+    }
+}
+
+// The colour (as an opaque pixel, red and blue then alpha and green, a channel each half of a lane)
+// over `count` pixels at their alphas. Two channels a lane, each sum within 16 bits.
+WHITMOOR_WIDE_LOOP
+void BlendRow(Uint32* pixels, const std::uint8_t* alphas, int count, Uint32 overRedBlue,
+              Uint32 overAlphaGreen) {
+    const auto divide = [](Uint32 lanes) {
+        lanes += 0x00800080u;
+        return ((lanes + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    for (int x = 0; x < count; ++x) {
+        const Uint32 alpha = alphas[x];
+        const Uint32 keep = 255 - alpha;
+        const Uint32 d = pixels[x];
+        pixels[x] = divide(overRedBlue * alpha + (d & 0x00FF00FFu) * keep) |
+                    (divide(overAlphaGreen * alpha + ((d >> 8) & 0x00FF00FFu) * keep) << 8);
+    }
+}
+
 }  // namespace
 
 void FogLayer::Begin(glm::ivec2 viewSize) {
@@ -89,22 +137,12 @@ void FogLayer::SpreadRow(int y, int left, int right) {
     const int from = std::max(0, left / 2 - 1);
     const int to = std::min(_half.x, (right + 1) / 2 + 1);
     float* blended = _blended.data() + 1;
-    for (int x = from; x < to; ++x) {
-        blended[x] = 0.75f * nearValues[x] + 0.25f * farValues[x];
-    }
+    MixRows(blended, nearValues, farValues, from, to);
     blended[-1] = blended[0];
     blended[_half.x] = blended[_half.x - 1];
     // By pairs of output pixels, from the half pixel they share; `_row` is indexed from `left`
     // rounded down to even.
-    std::uint8_t* out = _row.data();
-    for (int k = left / 2; k < (right + 1) / 2; ++k) {
-        const float middle = 0.75f * blended[k];
-        out[0] =
-            static_cast<std::uint8_t>(std::min(255.0f, (middle + 0.25f * blended[k - 1]) * 255.0f + 0.5f));
-        out[1] =
-            static_cast<std::uint8_t>(std::min(255.0f, (middle + 0.25f * blended[k + 1]) * 255.0f + 0.5f));
-        out += 2;
-    }
+    SpreadPairs(_row.data(), blended, left / 2, (right + 1) / 2);
 }
 
 bool FogLayer::Bounds(int bandTop, int bandBottom, int& left, int& right) const {
@@ -183,14 +221,9 @@ void FogLayer::BlendInto(SDL_Surface* output, const SDL_Rect& clip, glm::ivec2 o
     const int top = visible.y - origin.y;
     const int bottom = top + visible.h;
     // The colour as an opaque pixel: "over" at the fog's alpha then gives the covered alpha too.
-    // Two channels a lane, each sum within 16 bits.
     const Uint32 over = 0xFF000000u | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b};
     const Uint32 overRedBlue = over & 0x00FF00FFu;
     const Uint32 overAlphaGreen = (over >> 8) & 0x00FF00FFu;
-    const auto divide = [](Uint32 lanes) {
-        lanes += 0x00800080u;
-        return ((lanes + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    };
     if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) {
         return;
     }
@@ -209,14 +242,7 @@ void FogLayer::BlendInto(SDL_Surface* output, const SDL_Rect& clip, glm::ivec2 o
         auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
                                                  static_cast<std::ptrdiff_t>(origin.y + y) * output->pitch) +
                        origin.x;
-        const std::uint8_t* alphas = _row.data() + (left % 2) - left;
-        for (int x = left; x < right; ++x) {
-            const Uint32 alpha = alphas[x];
-            const Uint32 keep = 255 - alpha;
-            const Uint32 d = pixels[x];
-            pixels[x] = divide(overRedBlue * alpha + (d & 0x00FF00FFu) * keep) |
-                        (divide(overAlphaGreen * alpha + ((d >> 8) & 0x00FF00FFu) * keep) << 8);
-        }
+        BlendRow(pixels + left, _row.data() + (left % 2), right - left, overRedBlue, overAlphaGreen);
         _pixelsDrawn += static_cast<std::size_t>(right - left);
     }
     if (SDL_MUSTLOCK(output)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace Whitmoor::Platform::Engine {
 
@@ -272,22 +273,46 @@ SDL_Rect Renderer::ClipPixels() const {
 }
 
 bool Renderer::IsOpaque(SDL_Texture* texture) {
+    const SurfacePtr pixels = ReadPixels(texture);
+    if (!pixels) {
+        return false;
+    }
+    for (int y = 0; y < pixels->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+        if (!std::all_of(row, row + pixels->w, [](Uint32 p) { return (p >> 24) == 0xFF; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SurfacePtr Renderer::ReadPixels(SDL_Texture* texture) {
     int w = 0;
     int h = 0;
     if (texture == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) {
-        return false;
+        return nullptr;
     }
+    SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_Texture* copy =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (copy == nullptr) {
-        return false;
+    if (!pixels || copy == nullptr) {
+        if (copy != nullptr) {
+            SDL_DestroyTexture(copy);
+        }
+        return nullptr;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     bool read = false;
     if (SDL_SetRenderTarget(_renderer, copy) == 0) {
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_GetTextureBlendMode(texture, &blend);
+        Uint8 r = 255;
+        Uint8 g = 255;
+        Uint8 b = 255;
+        Uint8 a = 255;
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
         SDL_RenderClear(_renderer);
@@ -296,12 +321,15 @@ bool Renderer::IsOpaque(SDL_Texture* texture) {
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_RenderCopy(_renderer, texture, nullptr, nullptr);
         SDL_SetTextureBlendMode(texture, blend);
-        read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+        read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                    pixels->pitch) == 0;
         SDL_SetRenderTarget(_renderer, previous);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
     SDL_DestroyTexture(copy);
-    return read && std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+    return read ? std::move(pixels) : nullptr;
 }
 
 std::shared_ptr<SDL_Texture> Renderer::CreateTexture(SDL_Surface* surface) const {

@@ -14,6 +14,7 @@
 #include "Platform/Engine/Core/Color.h"
 #include "Platform/Engine/Core/Rect.h"
 #include "Platform/Engine/Render/CanvasScaler.h"
+#include "Platform/Engine/Render/SurfacePtr.h"
 
 namespace Whitmoor::Platform::Engine {
 
@@ -66,6 +67,9 @@ public:
     std::shared_ptr<SDL_Texture> CreateTexture(SDL_Surface* surface) const;
     // Whether every pixel of the texture is fully opaque (reads it back: for loading, not frames).
     bool IsOpaque(SDL_Texture* texture);
+    // The texture's pixels as they are, ARGB8888 (for loading, not frames); null when they cannot
+    // be read.
+    SurfacePtr ReadPixels(SDL_Texture* texture);
 
     // Draw calls issued since BeginFrame (benchmarks and tests).
     std::size_t DrawCalls() const { return _drawCalls; }

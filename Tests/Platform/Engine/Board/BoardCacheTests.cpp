@@ -11,6 +11,7 @@
 #include "Platform/Engine/Board/BoardTile.h"
 #include "Platform/Engine/Board/BoardToken.h"
 #include "Platform/Engine/Board/BoardView.h"
+#include "Platform/Engine/Render/Renderer.h"
 #include "Platform/Engine/Render/SurfacePtr.h"
 #include "Tests/Platform/Engine/HeadlessApp.h"
 
@@ -55,10 +56,15 @@ public:
         _view->Renderer().SetCaching(false);
         SurfacePtr fresh = Capture();
         _view->Renderer().SetCaching(true);
+        return LargestDifference(cached, fresh);
+    }
+
+    // Of any colour channel, between two frames of the same size.
+    static int LargestDifference(const SurfacePtr& first, const SurfacePtr& second) {
         int largest = 0;
-        const auto* a = static_cast<const Uint32*>(cached->pixels);
-        const auto* b = static_cast<const Uint32*>(fresh->pixels);
-        for (int i = 0; i < cached->w * cached->h; ++i) {
+        const auto* a = static_cast<const Uint32*>(first->pixels);
+        const auto* b = static_cast<const Uint32*>(second->pixels);
+        for (int i = 0; i < first->w * first->h; ++i) {
             for (int shift = 0; shift < 24; shift += 8) {
                 largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
                                                      static_cast<int>((b[i] >> shift) & 0xFF)));
@@ -127,6 +133,26 @@ TEST_F(BoardCacheTest, WhatChangesIsNeverShownFromAStalePicture) {
     }
 }
 
+TEST_F(BoardCacheTest, ATokenMovingAmongTheLampsNeverHasAGlowBlendedTwice) {
+    // Moving every frame, the token stays out of the picture while the rest is drawn from it,
+    // the lamps' glows with it but for those it passed under when the picture was made.
+    Settle();
+    int fromPicture = 0;
+    for (int step = 0; step < 24; ++step) {
+        const glm::vec3 from = _tiles[static_cast<std::size_t>(step / 4) % _tiles.size()]->Position();
+        const glm::vec3 to = _tiles[static_cast<std::size_t>(step / 4 + 1) % _tiles.size()]->Position();
+        _tokens[2]->SetPosition(glm::mix(from, to, static_cast<float>(step % 4) / 4.0f));
+        SurfacePtr frame = Capture();
+        fromPicture += _view->Renderer().DrewFromCache() ? 1 : 0;
+        EXPECT_LE(LargestDifferenceFromUncached(frame), 1) << "step " << step;
+        // The comparison dropped the picture: the next frame makes it again, the token still out.
+        Capture();
+    }
+    // Both ways are taken: over the picture, and anew where the token came under one of its glows.
+    EXPECT_GT(fromPicture, 0);
+    EXPECT_LT(fromPicture, 24);
+}
+
 TEST_F(BoardCacheTest, AMovingCameraDrawsEveryFrameAnewAndAStillOneOnlyOnce) {
     Settle();
     const std::size_t builds = _view->Renderer().CacheBuilds();
@@ -141,6 +167,26 @@ TEST_F(BoardCacheTest, AMovingCameraDrawsEveryFrameAnewAndAStillOneOnlyOnce) {
     Capture();
     EXPECT_TRUE(_view->Renderer().DrewFromCache());
     EXPECT_EQ(_view->Renderer().CacheBuilds(), builds + 1);
+}
+
+TEST_F(BoardCacheTest, LaidOnTheCpuItLooksAsTheSoftwareRendererDrawsIt) {
+    // Each picture drawn anew, first into the output's pixels, then through SDL (no output surface
+    // to lay into). Without the fog, which each way blends by its own rounding (FogLayer's tests).
+    _view->Scene().Fog().SetEnabled(false);
+    Renderer& renderer = _app.App().GetRenderer();
+    _view->Renderer().SetCaching(false);
+    SurfacePtr own = Capture();
+    EXPECT_TRUE(_view->Renderer().DrewOnCpu());
+    SDL_Surface* output = renderer.OutputPixels();
+    ASSERT_NE(output, nullptr);
+    renderer.SetOutputSurface(nullptr);
+    SurfacePtr sdl = Capture();
+    EXPECT_FALSE(_view->Renderer().DrewOnCpu());
+    renderer.SetOutputSurface(output);
+    _view->Renderer().SetCaching(true);
+    ASSERT_TRUE(own && sdl);
+    // The faces come out alike to the bit; the glows are smoothed with other rounding.
+    EXPECT_LE(LargestDifference(own, sdl), 2);
 }
 
 }  // namespace
