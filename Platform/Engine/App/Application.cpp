@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Platform/Engine/Assets/AssetPaths.h"
@@ -51,6 +52,37 @@ std::filesystem::path PreferenceFolder(const AppOptions& options) {
     return std::filesystem::temp_directory_path(error) / "whitmoor-preferences";
 }
 
+// Whether the renderer is OpenGL drawn by the CPU (no GPU, or none the driver can use). The
+// board draws itself far faster into the window's own pixels than such a renderer draws it.
+bool DrawsGlOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).rfind("opengl", 0) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(GlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (text.find(software) != std::string_view::npos) {
+            spdlog::info("OpenGL is drawn on the CPU ({}); drawing in software", text);
+            return true;
+        }
+    }
+    return false;
+}
+
+// WHITMOOR_RENDERER: "software" always draws on the CPU, "gpu" keeps any accelerated renderer.
+std::string RendererChoice() {
+    const char* value = std::getenv("WHITMOOR_RENDERER");
+    return value != nullptr ? std::string(value) : std::string();
+}
+
 }  // namespace
 
 bool AppOptions::HeadlessFromEnvironment() {
@@ -87,13 +119,27 @@ Application::Application(AppOptions options) : _options(std::move(options)), _sc
             throw std::runtime_error("Cannot open the window: " + message);
         }
         SDL_SetWindowMinimumSize(_window, 480, 270);
+        const std::string choice = RendererChoice();
         const Uint32 flags = static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
                              (_options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
-        _sdlRenderer = SDL_CreateRenderer(_window, -1, flags);
-        if (_sdlRenderer == nullptr) {
-            spdlog::warn("No accelerated renderer ({}); drawing in software", SDL_GetError());
-            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        if (choice != "software") {
+            _sdlRenderer = SDL_CreateRenderer(_window, -1, flags);
+            if (_sdlRenderer == nullptr) {
+                spdlog::warn("No accelerated renderer ({}); drawing in software", SDL_GetError());
+            } else if (choice != "gpu" && DrawsGlOnTheCpu(_sdlRenderer)) {
+                SDL_DestroyRenderer(_sdlRenderer);
+                _sdlRenderer = nullptr;
+            }
         }
+        if (_sdlRenderer == nullptr) {
+            // The window's pixels go straight to the display, not through an OpenGL texture.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            _drawsIntoWindow = _sdlRenderer != nullptr;
+        }
+        SDL_RendererInfo info{};
+        _presentWaits = SDL_GetRendererInfo(_sdlRenderer, &info) == 0 &&
+                        (info.flags & static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC)) != 0;
     }
     if (_sdlRenderer == nullptr) {
         const std::string message = SDL_GetError();
@@ -235,6 +281,11 @@ void Application::Step(double seconds) {
     }
     if (_window != nullptr) {
         SDL_RenderPresent(_sdlRenderer);
+        if (_options.vsync && !_presentWaits) {
+            // Nothing waits for the display's refresh (the software renderer): keep to its rate
+            // rather than draw frames nobody sees.
+            KeepToTheRefreshRate();
+        }
     }
 }
 
@@ -255,7 +306,24 @@ void Application::Run(std::optional<std::uint64_t> maxFrames) {
     }
 }
 
+void Application::KeepToTheRefreshRate() {
+    int refresh = 60;
+    if (SDL_DisplayMode mode{}; SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh = mode.refresh_rate;
+    }
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    _nextPresent = std::max(_nextPresent + frequency / static_cast<Uint64>(refresh), now);
+    if (_nextPresent > now) {
+        SDL_Delay(static_cast<Uint32>((_nextPresent - now) * 1000 / frequency));
+    }
+}
+
 void Application::DrawFrame() {
+    if (_drawsIntoWindow) {
+        // Made anew after a resize: asked for each frame.
+        _renderer->SetOutputSurface(SDL_GetWindowSurface(_window));
+    }
     _renderer->BeginFrame(_background);
     DrawContext draw{*_renderer, *_text, *_sprites};
     _scenes->Draw(draw);

@@ -91,10 +91,16 @@ public:
 
 private:
     void DrawFrame();
+    void KeepToTheRefreshRate();
 
     AppOptions _options;
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
+    // The software renderer draws into the window's own pixels, which the board may then touch.
+    bool _drawsIntoWindow = false;
+    // Whether presenting a frame waits for the display's refresh; when not, frames are paced.
+    bool _presentWaits = false;
+    Uint64 _nextPresent = 0;
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<Rx::ManualClock> _manualClock;
     std::unique_ptr<Rx::MainThreadScheduler> _ownScheduler;

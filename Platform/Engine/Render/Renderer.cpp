@@ -259,7 +259,10 @@ void Renderer::ApplyClip() {
 }
 
 SDL_Surface* Renderer::OutputPixels() {
-    if (_outputSurface == nullptr || _outputSurface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+    // A window's pixels may leave the alpha byte unused: nothing drawn reads it back.
+    if (_outputSurface == nullptr ||
+        (_outputSurface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         _outputSurface->format->format != SDL_PIXELFORMAT_RGB888) ||
         SDL_GetRenderTarget(_renderer) != nullptr) {
         return nullptr;
     }

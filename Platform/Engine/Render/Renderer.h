@@ -55,10 +55,11 @@ public:
     // The current clip in canvas space; the whole canvas when there is none.
     bool IsClipped() const { return !_clips.empty(); }
 
-    // The surface a software renderer draws the output into (headless), so that a full-view
-    // effect can blend into its pixels itself, far faster than through copies. `OutputPixels`
-    // gives it, with every queued drawing done, only while the output itself is the target and the
-    // surface is ARGB8888; null otherwise (a window's renderer, a target texture).
+    // The surface a software renderer draws the output into (headless, or a window's pixels), so
+    // that a full-view effect can blend into its pixels itself, far faster than through copies.
+    // `OutputPixels` gives it, with every queued drawing done, only while the output itself is the
+    // target and the surface is 32-bit RGB with or without alpha; null otherwise (a GPU renderer,
+    // a target texture).
     void SetOutputSurface(SDL_Surface* surface) { _outputSurface = surface; }
     SDL_Surface* OutputPixels();
     // The current clip in pixels; the whole output when there is none.
