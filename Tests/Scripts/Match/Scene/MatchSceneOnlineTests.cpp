@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 #include "Platform/Backend/ListenerConnection.h"
@@ -92,23 +93,45 @@ TEST(MatchSceneOnline, RankMatchPlayedThroughTapsWithTheMasterClientPlayingTheSi
     // Day 1: the local placement through the tile and the pop-up.
     ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 1) && match.MyMoveAllowed(); }, 120.0))
         << match.Describe();
-    match.TapTileAndConfirm(client.ViewModel().FindMovableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Night, 1) && match.MyMoveAllowed(); }, 120.0))
-        << "the silent seats placed their tokens";
-    for (const auto& id : match.Others()) {
-        EXPECT_FALSE(match.Latest().Tokens.at(id).Position.IsSamePosition(
-            Scripts::Match::Common::Constants::TokenInitialPosition))
-            << id;
+    // Of the tiles with the most free neighbours: the seats' placements, drawn at random, seldom
+    // hem Jack in; when they do, the night skips by force instead.
+    const auto movable = client.ViewModel().FindMovableTiles();
+    const auto freeNeighbours = [&](const Scripts::Match::Entities::TileEntity& tile) {
+        return std::count_if(movable.begin(), movable.end(), [&](const auto& other) {
+            return other.Position.IsAdjacentPosition(tile.Position);
+        });
+    };
+    long most = 0;
+    for (const auto& tile : movable) {
+        most = std::max<long>(most, freeNeighbours(tile));
     }
+    std::vector<Scripts::Match::Entities::TileEntity> roomy;
+    std::copy_if(movable.begin(), movable.end(), std::back_inserter(roomy),
+                 [&](const auto& tile) { return freeNeighbours(tile) == most; });
+    match.TapTileAndConfirm(roomy);
+    ASSERT_TRUE(match.RunUntil(
+        [&] { return (match.At(Phase::Night, 1) && match.MyMoveAllowed()) || match.At(Phase::Midday, 2); },
+        120.0))
+        << "the silent seats placed their tokens: " << match.Describe();
     const auto key = [](int day, const char* phase) { return "day" + std::to_string(day) + phase; };
     EXPECT_EQ(match.Controller().BehavedAIs().at(key(1, "Midday")).size(), match.Others().size())
         << "the AI moved for each silent seat once, and not for the local player";
 
-    // Night 1: the local crime through the tile and the pop-up.
-    match.TapTileAndConfirm(client.ViewModel().FindCrimableTiles());
-    ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2); }, 30.0));
-    ASSERT_TRUE(MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1).CrimeTile.has_value())
-        << "the crime was committed";
+    if (match.At(Phase::Night, 1)) {
+        for (const auto& id : match.Others()) {
+            EXPECT_FALSE(match.Latest().Tokens.at(id).Position.IsSamePosition(
+                Scripts::Match::Common::Constants::TokenInitialPosition))
+                << id;
+        }
+        // Night 1: the local crime through the tile and the pop-up.
+        match.TapTileAndConfirm(client.ViewModel().FindCrimableTiles());
+        ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2); }, 30.0));
+        ASSERT_TRUE(MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1).CrimeTile.has_value())
+            << "the crime was committed";
+    } else {
+        EXPECT_FALSE(MatchSceneTesting::MatchEntity(match.Latest()).FindHistory(1).CrimeTile.has_value())
+            << "a Jack hemmed in skipped by force";
+    }
 
     // Day 2: the time runs out; the AI places the local token once.
     ASSERT_TRUE(match.RunUntil([&] { return match.At(Phase::Midday, 2) && match.MyMoveAllowed(); }, 120.0))
@@ -534,7 +557,8 @@ TEST(MatchSceneOnline, AStampPickedFromTheListShowsByTheOwnTokenOnceStored) {
     auto* balloon = controller->View().EmotionArea().FindAs<EmotionView>("EmotionView_" + myId);
     ASSERT_NE(balloon, nullptr);
     client.Tap(root->List().EmotionButtons().at(4)->WorldCenter());
-    EXPECT_FALSE(balloon->IsActiveSelf()) << "the own stamp waits for the server";
+    // The server may answer within the tap's own frame: what must hold is that it shows only once stored.
+    EXPECT_TRUE(!balloon->IsActiveSelf() || stored() == 1u) << "the own stamp waits for the server";
     ASSERT_TRUE(PumpUntil(client, [&] { return balloon->IsActiveSelf(); })) << "the stamp came back";
     client.Run(0.35);
     EXPECT_EQ(stored(), 1u);
