@@ -198,7 +198,12 @@ void MatchController::ShowVoteButtons() {
     for (const auto& [id, token] : _detectiveTokenObjects) {
         UI::TokenScreenAnchors screen;
         screen.PosZ = token->Token().Position.Z;
-        screen.Top = _board.WorldToCanvas(token->Anchor(Board::TokenAnchor::Top)).value_or(glm::vec2(0.0f));
+        glm::vec3 top = token->Anchor(Board::TokenAnchor::Top);
+        if (token->IsHopping()) {
+            // Clear of the top of its hop, not of wherever the hop has it now.
+            top.y += Objects::DetectiveTokenObject::HopPower - token->Board()->Position().y;
+        }
+        screen.Top = _board.WorldToCanvas(top).value_or(glm::vec2(0.0f));
         screen.Middle =
             _board.WorldToCanvas(token->Anchor(Board::TokenAnchor::Middle)).value_or(glm::vec2(0.0f));
         screen.Bottom =
